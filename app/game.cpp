@@ -1,0 +1,118 @@
+#include "app/game.h"
+
+#include <algorithm>
+
+#include "app/globals.h"
+#include "assets/embedded.h"
+#include "battle/level.h"
+#include "battle/shot.h"
+#include "battle/team.h"
+#include "frontend/help.h"
+#include "frontend/intro.h"
+#include "frontend/menu.h"
+#include "palette/palette.h"
+#include "platform/platform.h"
+#include "screen/screen.h"
+
+using namespace platform;
+
+void Startup() {
+  RegisterEmbeddedFiles();
+
+  TTeam::angle = static_cast<float>(Rand(360, 1));  // before seeding, on purpose
+
+  TShot::sfxExp = LoadSound(EmbeddedUrl("explosion.ogg"), 0);
+  TShot::sfxExp2 = LoadSound(EmbeddedUrl("explosion2.ogg"), 0);
+  TShot::sfxShoot = LoadSound(EmbeddedUrl("shoot.ogg"), 0);
+
+  dWidth = DesktopWidth();
+  dHeight = DesktopHeight();
+  dDepth = DesktopDepth();
+  dHertz = DesktopHertz();
+
+  SetGraphicsDriver(kGraphicsBackBuffer);
+  Graphics(dWidth, dHeight, dDepth, dHertz, 0);
+
+  SetBorderMode(4);
+  SetVirtualResolution(400, 400);
+  SetScreenFocus(200, 200);
+  SetOrigin(-200, -200);
+
+  SetClsColor(127, 127, 127);
+  SetBlend(3);
+
+  // The music is long: it decodes on a worker while the intro plays.
+  sfxMusic = LoadSoundInBackground(EmbeddedUrl("music.ogg"), 1);
+
+  RunIntro();
+
+  SetAlpha(1.0f);
+  imgCredits = nullptr;
+  demoCount = 0;
+
+  SeedRnd(MilliSecs());
+
+  sfxSelect = LoadSound(EmbeddedUrl("select.ogg"), 0);
+  sfxNoSelect = LoadSound(EmbeddedUrl("noselect.ogg"), 0);
+  sfxFlip = LoadSound(EmbeddedUrl("flip.ogg"), 0);
+
+  chnMusic = AllocChannel();
+  timer = CreateTimer(60.0);
+
+  screenRot = Rand(0, 1) * 180;
+  screenTarget = screenRot;
+
+  team = {nullptr, nullptr};
+  argb = red = green = blue = {0, 0, 0};
+  SwitchColor(StartupScheme());
+}
+
+bool MainLoopPass() {
+  WaitTimer(timer);  // however many ticks passed, one pass follows
+  PollMouse();
+
+  if (gameOn == 0) {
+    MenuLogic();
+  } else {
+    level->Logic();
+    team[0]->Logic();
+    team[1]->Logic();
+    if (shot) shot->Logic();
+
+    if (volMusic > 0.15f && ChannelPlaying(chnMusic)) {
+      volMusic -= 0.01f;
+      SetChannelVolume(chnMusic, volMusic);
+    }
+    // Escape is asked only when the click condition is false: a click in attract
+    // mode leaves an Escape of the same frame for the menu to end the program with.
+    if ((demoMode != 0 && mHit != 0) || KeyHit(kKeyEscape)) {
+      gameOn = 0;
+      PlaySound(sfxNoSelect);
+    }
+  }
+
+  Cls();
+  DoScreen();
+
+  if (gameOn == 0) {
+    DrawMenu();
+  } else {
+    const int notOnTurn = std::max(TTeam::turn, 0);
+    level->Draw();
+    team[notOnTurn]->Draw();
+    team[1 - notOnTurn]->Draw();
+    if (shot) shot->Draw();
+  }
+
+  if (KeyDown(kKeyH) || KeyDown(kKeyF1)) DrawHelp();
+
+  Flip();
+  return !AppTerminate();
+}
+
+int RunGame() {
+  Startup();
+  while (MainLoopPass()) {
+  }
+  return 0;
+}

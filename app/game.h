@@ -1,0 +1,10 @@
+#pragma once
+// Start-up and the main loop.
+
+// Start-up steps up to entering the main loop (registration, sounds, display,
+// intro, timer, orientation, palette).
+void Startup();
+// One pass of the main loop; false once the system has asked the program to quit.
+bool MainLoopPass();
+// Start-up, then passes until the quit request; returns the exit status.
+int RunGame();

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Sets up a Debian machine for Antipodes, builds it, and plays it or tests it.
+#   ./build.sh play   install what is missing, build, start the game
+#   ./build.sh test   install what is missing, build, run every test
+# Extra: ./build.sh build (build only), BUILD_DIR=... to build elsewhere.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+BUILD_DIR=${BUILD_DIR:-build}
+PACKAGES=(
+  build-essential cmake pkg-config
+  libsdl2-dev libsdl2-mixer-dev libepoxy-dev libpng-dev zlib1g-dev libvorbis-dev libogg-dev
+  libgtest-dev libbenchmark-dev
+  xvfb xauth x11-apps x11-utils xdotool imagemagick sox libgl1-mesa-dri
+  desktop-file-utils appstream dpkg-dev file
+)
+
+install_missing() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing Debian packages: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+build() {
+  local jobs
+  jobs=$(nproc 2>/dev/null || echo 2)
+  cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release
+  cmake --build "$BUILD_DIR" -j "$jobs"
+}
+
+case "${1:-}" in
+  play)
+    install_missing
+    build
+    exec "$BUILD_DIR/antipodes"
+    ;;
+  test)
+    install_missing
+    build
+    cd "$BUILD_DIR"
+    ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)"
+    ;;
+  build)
+    install_missing
+    build
+    ;;
+  *)
+    echo "usage: $0 play|test|build" >&2
+    exit 2
+    ;;
+esac

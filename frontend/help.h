@@ -1,0 +1,3 @@
+#pragma once
+// The red help labels, drawn over everything while H or F1 is held.
+int DrawHelp();

@@ -1,0 +1,73 @@
+#pragma once
+// The contract between the game's platform layer and a machine. The real backend
+// speaks to SDL2, OpenGL and SDL2_mixer; the headless backend records what the
+// game did and replays scripted input, for tests. Everything above this interface
+// (drawing state, the virtual canvas, the timer, loaders) is shared by both.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/draw_op.h"
+#include "platform/input_state.h"
+#include "platform/sound.h"
+
+namespace platform {
+
+struct DesktopMode {
+  int width = 0;
+  int height = 0;
+  int depth = 0;
+  int hertz = 0;  // 0 when the system reports none
+};
+
+// Mixes sounds on its own thread. Channel numbers are the device's; a device that
+// failed to open answers every call harmlessly.
+class AudioDevice {
+ public:
+  virtual ~AudioDevice() = default;
+  virtual int ReserveChannel() = 0;                              // -1 if none
+  virtual int PlayOnFreeChannel(const SoundPtr& sound) = 0;     // channel, or -1
+  virtual void PlayOnChannel(int channel, const SoundPtr& sound) = 0;
+  virtual bool Playing(int channel) = 0;
+  virtual void SetVolume(int channel, float volume) = 0;        // 0..1
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  virtual DesktopMode Desktop() = 0;
+  // Opens the full-screen display at the desktop mode. On failure returns false
+  // and sets `error` to the game's message followed by the system's reason.
+  virtual bool OpenDisplay(const DesktopMode& mode, std::string& error) = 0;
+  // Drawable size in pixels (differs from the window's size on a HiDPI screen).
+  virtual int DrawableWidth() = 0;
+  virtual int DrawableHeight() = 0;
+
+  // Makes the renderer's copy of an image match its pixels.
+  virtual void Upload(Image& image) = 0;
+  // Draws one frame's primitives in order and shows it, waiting for the display's
+  // refresh (or waiting out one refresh interval where the driver cannot).
+  virtual void Present(const std::vector<DrawOp>& ops) = 0;
+  // The frame is the same as the last one shown: wait as Present would, show nothing.
+  virtual void PresentUnchanged() = 0;
+
+  // Reads pending system events into `input`.
+  virtual void PumpEvents(InputState& input) = 0;
+  // Sleeps until the clock reaches `deadlineNs`, reading events into `input`.
+  virtual void WaitUntil(int64_t deadlineNs, InputState& input) = 0;
+  virtual int64_t NowNs() = 0;
+
+  virtual AudioDevice& Audio() = 0;
+
+  // Ends the program with this status, the desktop's mode restored.
+  [[noreturn]] virtual void Exit(int status) = 0;
+};
+
+// The backend the platform layer uses; set once by main() or by a test.
+void InstallBackend(std::shared_ptr<Backend> backend);
+Backend& CurrentBackend();
+bool HasBackend();
+
+}  // namespace platform

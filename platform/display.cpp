@@ -1,0 +1,50 @@
+// Opening the display, ending the program, and resetting the layer for tests.
+#include <cstdio>
+#include <string>
+
+#include "platform/layer_state.h"
+#include "platform/platform.h"
+
+namespace platform {
+
+int DesktopWidth() { return CurrentBackend().Desktop().width; }
+int DesktopHeight() { return CurrentBackend().Desktop().height; }
+int DesktopDepth() { return CurrentBackend().Desktop().depth; }
+int DesktopHertz() { return CurrentBackend().Desktop().hertz; }
+
+void SetGraphicsDriver(int /*defaultFlags*/) {
+  // One driver exists: OpenGL, double-buffered, without alpha, depth or stencil.
+}
+
+void Graphics(int width, int height, int depth, int hertz, int /*flags*/) {
+  Backend& backend = CurrentBackend();
+  std::string error;
+  if (!backend.OpenDisplay({width, height, depth, hertz}, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    std::fflush(stderr);
+    backend.Exit(1);
+  }
+  LayerState& l = Layer();
+  l.displayOpen = true;
+  l.screen.screenW = static_cast<float>(backend.DrawableWidth());
+  l.screen.screenH = static_cast<float>(backend.DrawableHeight());
+  l.screen.Recompute();
+  // Opening the display discards whatever was typed or clicked before it.
+  backend.PumpEvents(l.input);
+  l.input.FlushKeys();
+  l.input.FlushMouse();
+  l.input.exposed = true;
+}
+
+void End() {
+  std::fflush(stdout);
+  CurrentBackend().Exit(0);
+  __builtin_unreachable();  // every backend's Exit ends the program or throws
+}
+
+void ResetPlatformState() {
+  Layer() = LayerState{};
+  SeedRnd(0);
+}
+
+}  // namespace platform

@@ -1,0 +1,75 @@
+#include "platform/headless/raster.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+namespace {
+
+uint32_t Blend(uint32_t dst, int r, int g, int b, float a) {
+  auto mix = [a](int src, int d) {
+    return static_cast<int>(std::lround(src * a + d * (1.0f - a)));
+  };
+  const int dr = (dst >> 16) & 255, dg = (dst >> 8) & 255, db = dst & 255;
+  return (uint32_t(mix(r, dr)) << 16) | (uint32_t(mix(g, dg)) << 8) | uint32_t(mix(b, db));
+}
+
+void PaintQuad(RasterImage& t, const DrawOp& op) {
+  const auto& c = op.corners;
+  float minX = c[0], maxX = c[0], minY = c[1], maxY = c[1];
+  for (int i = 1; i < 4; ++i) {
+    minX = std::min(minX, c[2 * i]);
+    maxX = std::max(maxX, c[2 * i]);
+    minY = std::min(minY, c[2 * i + 1]);
+    maxY = std::max(maxY, c[2 * i + 1]);
+  }
+  const int x0 = std::max(0, static_cast<int>(std::floor(minX)));
+  const int x1 = std::min(t.width - 1, static_cast<int>(std::ceil(maxX)));
+  const int y0 = std::max(0, static_cast<int>(std::floor(minY)));
+  const int y1 = std::min(t.height - 1, static_cast<int>(std::ceil(maxY)));
+  // Affine frame of the quad: corner 0 plus s along edge 0-1 and u along edge 0-3.
+  const float ex = c[2] - c[0], ey = c[3] - c[1];
+  const float fx = c[6] - c[0], fy = c[7] - c[1];
+  const float det = ex * fy - ey * fx;
+  if (std::fabs(det) < 1e-9f) return;
+  const float alpha = std::clamp(op.alpha, 0.0f, 1.0f);
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x) {
+      const float px = x + 0.5f - c[0], py = y + 0.5f - c[1];
+      const float s = (px * fy - py * fx) / det;
+      const float u = (ex * py - ey * px) / det;
+      if (s < 0.0f || s >= 1.0f || u < 0.0f || u >= 1.0f) continue;
+      int r = op.red, g = op.green, b = op.blue;
+      float a = alpha;
+      if (op.kind == DrawOp::Kind::kImage) {
+        const float tx = op.texels[0] + s * (op.texels[2] - op.texels[0]);
+        const float ty = op.texels[1] + u * (op.texels[7] - op.texels[1]);
+        const int ix = std::clamp(static_cast<int>(std::floor(tx)), 0, op.image->pixels.Width() - 1);
+        const int iy = std::clamp(static_cast<int>(std::floor(ty)), 0, op.image->pixels.Height() - 1);
+        const uint32_t texel = op.image->pixels.ReadPixel(ix, iy);
+        r = r * static_cast<int>((texel >> 16) & 255) / 255;
+        g = g * static_cast<int>((texel >> 8) & 255) / 255;
+        b = b * static_cast<int>(texel & 255) / 255;
+        a *= static_cast<float>(texel >> 24) / 255.0f;
+      }
+      if (a <= 0.0f) continue;
+      uint32_t& dst = t.rgb[static_cast<size_t>(y) * t.width + x];
+      dst = Blend(dst, r, g, b, a);
+    }
+  }
+}
+
+}  // namespace
+
+void Paint(RasterImage& target, const std::vector<DrawOp>& ops) {
+  for (const DrawOp& op : ops) {
+    if (op.kind == DrawOp::Kind::kClear) {
+      std::fill(target.rgb.begin(), target.rgb.end(),
+                (uint32_t(op.red) << 16) | (uint32_t(op.green) << 8) | uint32_t(op.blue));
+    } else {
+      PaintQuad(target, op);
+    }
+  }
+}
+
+}  // namespace platform

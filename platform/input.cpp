@@ -1,0 +1,61 @@
+// Polled input: every query first reads the system's pending events.
+#include "platform/layer_state.h"
+#include "platform/platform.h"
+
+namespace platform {
+namespace {
+InputState& Pumped() {
+  LayerState& l = Layer();
+  CurrentBackend().PumpEvents(l.input);
+  return l.input;
+}
+bool ValidKey(int key) { return key > 0 && key < 256; }
+}  // namespace
+
+int KeyHit(int key) {
+  InputState& in = Pumped();
+  if (!ValidKey(key)) return 0;
+  const int hits = in.keyHits[key];
+  in.keyHits[key] = 0;
+  return hits;
+}
+
+bool KeyDown(int key) {
+  InputState& in = Pumped();
+  return ValidKey(key) && in.keyDown[key];
+}
+
+int GetChar() {
+  InputState& in = Pumped();
+  if (in.chars.empty()) return 0;
+  const int c = in.chars.front();
+  in.chars.pop_front();
+  return c;
+}
+
+int MouseHit(int button) {
+  InputState& in = Pumped();
+  if (button != 1) return 0;
+  const int hits = in.mouseHits;
+  in.mouseHits = 0;
+  return hits;
+}
+
+bool MouseDown(int button) {
+  InputState& in = Pumped();
+  return button == 1 && in.mouseDown;
+}
+
+float MouseX() { return Pumped().mouseX; }
+float MouseY() { return Pumped().mouseY; }
+
+void FlushKeys() { Pumped().FlushKeys(); }
+
+bool AppTerminate() {
+  InputState& in = Pumped();
+  const bool quit = in.quitRequested;
+  in.quitRequested = false;
+  return quit;
+}
+
+}  // namespace platform

@@ -1,0 +1,38 @@
+#pragma once
+// What the system's events have told us about the keyboard, the mouse and the
+// quit request. Backends write it; the polled-input functions read and clear it.
+#include <array>
+#include <deque>
+
+namespace platform {
+
+struct InputState {
+  std::array<int, 256> keyHits{};    // presses since that key was last asked for
+  std::array<bool, 256> keyDown{};
+  std::deque<int> chars;             // typed characters, oldest first
+  int mouseHits = 0;                 // left-button presses since last asked
+  bool mouseDown = false;
+  float mouseX = 0.0f, mouseY = 0.0f;  // pointer in drawable pixels
+  bool quitRequested = false;
+  bool exposed = true;               // the window must be drawn again in full
+
+  void Press(int code) {
+    if (code <= 0 || code > 255) return;
+    if (!keyDown[code]) ++keyHits[code];  // auto-repeats are not presses
+    keyDown[code] = true;
+  }
+  void Release(int code) {
+    if (code > 0 && code <= 255) keyDown[code] = false;
+  }
+  void FlushKeys() {
+    keyHits.fill(0);
+    keyDown.fill(false);
+    chars.clear();
+  }
+  void FlushMouse() {
+    mouseHits = 0;
+    mouseDown = false;
+  }
+};
+
+}  // namespace platform

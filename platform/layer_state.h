@@ -1,0 +1,35 @@
+#pragma once
+// The platform layer's own state, shared by its source files. Not for game code.
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/draw_op.h"
+#include "platform/input_state.h"
+#include "platform/virtual_screen.h"
+
+namespace platform {
+
+struct DrawState {
+  int red = 255, green = 255, blue = 255;
+  float alpha = 1.0f;
+  int blend = 3;
+  float rotation = 0.0f;
+  float scaleX = 1.0f, scaleY = 1.0f;
+  float originX = 0.0f, originY = 0.0f;
+  int clsRed = 0, clsGreen = 0, clsBlue = 0;
+};
+
+struct LayerState {
+  DrawState draw;
+  VirtualScreen screen;
+  InputState input;
+  std::vector<DrawOp> frame;      // the frame being drawn
+  std::vector<DrawOp> shown;      // the frame on the screen
+  bool haveShown = false;
+  bool frameSkipping = true;
+  bool displayOpen = false;
+};
+
+LayerState& Layer();
+
+}  // namespace platform

@@ -1,0 +1,54 @@
+#pragma once
+// Sounds are decoded completely into 16-bit PCM when loaded, so starting one costs
+// the mixer nothing. A sound may be decoded on a worker thread (the long music is,
+// while the intro plays); anything that needs its samples waits for them.
+#include <cstdint>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct Pcm {
+  std::vector<int16_t> samples;  // interleaved when stereo
+  int channels = 0;
+  int rate = 0;
+  int64_t frames = 0;  // samples per channel
+};
+
+// Decodes a whole Ogg Vorbis stream held in memory. An empty Pcm on failure.
+Pcm DecodeVorbis(const unsigned char* data, size_t size);
+
+class Sound {
+ public:
+  Sound(std::string name, bool loop, Pcm pcm);
+  Sound(std::string name, bool loop, std::shared_future<Pcm> pending);
+
+  const std::string& Name() const { return name_; }
+  bool Loops() const { return loop_; }
+  bool Ready() const;       // decoded (never blocks)
+  const Pcm& Samples();     // blocks until decoded
+  double Seconds();
+
+  std::shared_ptr<void> deviceData;  // the audio device's copy, made at first play
+
+ private:
+  std::string name_;
+  bool loop_;
+  mutable std::mutex mutex_;
+  std::shared_future<Pcm> pending_;
+  Pcm pcm_;
+  bool decoded_ = false;
+};
+
+using SoundPtr = std::shared_ptr<Sound>;
+
+// Loads "embed::NAME"; flags bit 0 set makes it loop. Null when the name is unknown.
+SoundPtr LoadSound(std::string_view url, int flags = 0);
+// Same, but decodes on a worker thread; the first use waits if it is not done.
+SoundPtr LoadSoundInBackground(std::string_view url, int flags = 0);
+
+}  // namespace platform

@@ -1,0 +1,29 @@
+#pragma once
+// The mapping of the fixed logical canvas onto the screen: a scale, margins that
+// centre the canvas, and a rotation of the whole picture about a focus point.
+// ToPixels and FromPixels are exact inverses of each other.
+namespace platform {
+
+inline constexpr int kBorderWholeScale = 4;  // largest whole-number scale that fits
+inline constexpr int kBorderExactFit = 2;    // the shorter side filled exactly
+
+struct VirtualScreen {
+  float screenW = 400.0f, screenH = 400.0f;      // drawable pixels
+  float virtualW = 400.0f, virtualH = 400.0f;    // canvas units
+  int mode = kBorderWholeScale;
+  float scale = 1.0f;                            // pixels per canvas unit
+  float extentW = 400.0f, extentH = 400.0f;      // the whole screen in canvas units
+  float marginX = 0.0f, marginY = 0.0f;          // screen corner to canvas corner, in units
+  float rotation = 0.0f, cosR = 1.0f, sinR = 0.0f;
+  float focusX = 0.0f, focusY = 0.0f;
+
+  void Recompute();
+  void SetRotation(float degrees);
+
+  // A position with the drawing origin already added, to drawable pixels.
+  void ToPixels(float px, float py, float& sx, float& sy) const;
+  // Drawable pixels back to a position with the origin still added.
+  void FromPixels(float sx, float sy, float& px, float& py) const;
+};
+
+}  // namespace platform

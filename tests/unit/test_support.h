@@ -1,0 +1,26 @@
+#pragma once
+// A fixture for tests that drive the game through the headless platform: it
+// starts every test from the globals' values at load, with the embedded files
+// registered, the display open at 1024 x 768 and the virtual canvas set up as
+// start-up leaves it, the start-up palette installed and the generator seeded.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/globals.h"
+#include "platform/headless/headless_backend.h"
+
+class GameTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Reopens the display at another size (and resets the canvas mapping to it).
+  void UseDesktop(int width, int height);
+  // Canvas point to drawable pixel with the rotation in force (where to click).
+  void CanvasToPixel(float x, float y, float& px, float& py) const;
+  // Loads the sounds of start-up (shot, menu, music) and allocates the music channel.
+  void LoadStartupSounds();
+
+  std::shared_ptr<platform::HeadlessBackend> backend;
+  platform::HeadlessBackend& be() { return *backend; }
+};
