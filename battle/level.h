@@ -2,6 +2,9 @@
 // TLevel: the 400 x 400 playfield. Each pixel holds palette colour 0 or 1; the
 // pixels live in a window onto the terrain image's own buffer, so what the game
 // reads and paints is exactly what the player sees.
+#include <cstdint>
+
+#include "app/globals.h"
 #include "platform/platform.h"
 
 class TLevel {
@@ -11,6 +14,8 @@ class TLevel {
   platform::ImagePtr img;  // back.png, handle (56, 56)
   platform::Pixmap pix;    // the playfield: image pixels (56, 56) to (455, 455)
   int altered = 0;         // painted since the image was last prepared for upload
+
+  static constexpr int kSize = 400;  // the playfield is kSize x kSize pixels
 
   void Init();
   void Logic();
@@ -22,4 +27,22 @@ class TLevel {
   int CheckLine(int x0, int y0, int x1, int y1, int& hitX, int& hitY, int stopClass) const;
   // Paints the 2r square around (x, y), clipped: colour 0 if sign < 0, else colour 1.
   void Deform(int x, int y, int r, int sign);
+
+ private:
+  // Class of a pixel known to be inside the field.
+  int ClassInside(int x, int y) const {
+    const uint32_t c = pix.ReadPixel(x, y);
+    if (c == static_cast<uint32_t>(argb[0])) return 1;
+    if (c == static_cast<uint32_t>(argb[1])) return -1;
+    return 0;
+  }
 };
+
+// Men and shots ask for pixels many times a frame, so the read stays inline.
+inline int TLevel::CheckPix(int x, int y) const {
+  // One unsigned comparison per axis covers both x < 0 and x >= kSize.
+  if (static_cast<unsigned>(x) >= static_cast<unsigned>(kSize) ||
+      static_cast<unsigned>(y) >= static_cast<unsigned>(kSize))
+    return 0;
+  return ClassInside(x, y);
+}
