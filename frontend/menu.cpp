@@ -1,0 +1,107 @@
+#include "frontend/menu.h"
+
+#include "app/globals.h"
+#include "battle/match.h"
+#include "palette/palette.h"
+#include "platform/platform.h"
+#include "screen/screen.h"
+
+using namespace platform;
+
+namespace {
+
+// Menu frames without a match start before the computer plays itself, 30 s.
+constexpr int kAttractWait = 1800;
+
+// The button row of the menu picture; a click counts only strictly inside.
+bool OnButton(float left, float right) {
+  return mX > left && mX < right && mY > 285.0f && mY < 300.0f;
+}
+
+void StartMatch(int a, int b) {
+  InitGame(a, b);
+  PlaySound(sfxSelect);
+}
+
+// The first rectangle that holds the pointer wins; a click on nothing, or on the
+// flip plate while the screen is still turning, gets the refusal sound.
+void MenuClick() {
+  // The flip rectangle is 3 pixels inside each end of its plate, off the arrowheads.
+  if (OnButton(244.0f, 275.0f) && ScreenAtRest()) {
+    StartFlip();
+  } else if (OnButton(166.0f, 182.0f)) {
+    StartMatch(1, 0);  // a person plays team 1, the computer team 0
+  } else if (OnButton(192.0f, 208.0f)) {
+    StartMatch(1, 1);
+  } else if (OnButton(218.0f, 234.0f)) {
+    StartMatch(0, 1);  // a person plays team 0, the computer team 1
+  } else if (OnButton(124.0f, 156.0f)) {
+    PlaySound(sfxSelect);
+    End();
+  } else {
+    PlaySound(sfxNoSelect);
+  }
+}
+
+// The music starts silent on its own channel and rises to full over 101 frames;
+// it loops, so after the first menu frame only the rise is left.
+void MusicStep() {
+  if (!ChannelPlaying(chnMusic)) {
+    PlaySound(sfxMusic, chnMusic);
+    volMusic = 0.0f;
+    SetChannelVolume(chnMusic, volMusic);
+  } else if (volMusic < 1.0f) {
+    volMusic += 0.01f;
+    SetChannelVolume(chnMusic, volMusic);
+  }
+}
+
+// Every digit hit since the last menu frame is applied in the order 1..9, 0, so
+// the last of those hit is the scheme that stays.
+void SchemeKeys() {
+  for (int digit : {1, 2, 3, 4, 5, 6, 7, 8, 9, 0}) {
+    if (KeyHit(kKey0 + digit) != 0) SwitchColor(SchemeForDigit(digit));
+  }
+}
+
+}  // namespace
+
+int MenuLogic() {
+  demoMode = 0;
+
+  // Only a match start resets the count: clicks and keys in the menu do not.
+  ++demoCount;
+  if (demoCount > kAttractWait) {
+    demoMode = 1;
+    InitGame(0, 0);
+  }
+
+  if (mHit != 0) MenuClick();
+
+  // A match started above has flushed the keys, so these find nothing then.
+  if (KeyHit(kKeyEscape) != 0) End();
+  // Enter is consumed even while the screen turns, so it is not kept for later.
+  if (KeyHit(kKeyEnter) != 0 && ScreenAtRest()) StartFlip();
+
+  MusicStep();
+  SchemeKeys();
+
+  if (credAlpha < 1.0f) credAlpha += 0.01f;
+  return 0;
+}
+
+void DrawMenu() {
+  // Every match start releases the picture, so it is loaded again on return.
+  if (!imgMenu) {
+    imgMenu = LoadAnimImage(EmbeddedUrl("menu.png"), 184, 230, 0, 3, 0);
+    MidHandleImage(imgMenu);
+  }
+  SetAlpha(credAlpha);
+  // Panel and plates first, then the figures in the two team colours over them.
+  for (int i = 2; i >= 0; --i) {
+    SetColor(red[i], green[i], blue[i]);
+    DrawImage(imgMenu, 200.0f, 200.0f, i);
+  }
+  SetColor(255, 255, 255);
+  SetAlpha(1.0f);
+}
