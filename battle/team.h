@@ -37,4 +37,9 @@ class TTeam {
   void BotLogic();    // computer player
   void HumanLogic();  // player controls
   void Fire(float x, float y);  // launches a shot from (x, y) along the aim
+  void FireHuman();             // Fire from the selected man's launch point
+
+ private:
+  void DrawSelection();  // the shrinking marker over the selected man
+  void DrawAim();        // the tip square and three dots along the aim
 };

@@ -47,6 +47,9 @@ void MenuClick() {
 // it loops, so after the first menu frame only the rise is left.
 void MusicStep() {
   if (!ChannelPlaying(chnMusic)) {
+    // The mixer runs on its own thread and could play a first buffer before the
+    // volume below arrives: silence the channel before it starts, too.
+    SetChannelVolume(chnMusic, 0.0f);
     PlaySound(sfxMusic, chnMusic);
     volMusic = 0.0f;
     SetChannelVolume(chnMusic, volMusic);

@@ -1,0 +1,75 @@
+// Whole computer-against-computer matches, logic only: the terrain, both teams
+// and the shot, in the main loop's order, on the headless platform. Items are
+// match frames, so items per second is frames per second.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "app/globals.h"
+#include "assets/embedded.h"
+#include "battle/level.h"
+#include "battle/match.h"
+#include "battle/shot.h"
+#include "battle/team.h"
+#include "palette/palette.h"
+#include "platform/backend.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/platform.h"
+#include "platform/resources.h"
+
+using namespace platform;
+
+namespace {
+
+// Two sides can dig and refill the same tunnel for ever; such a match is cut
+// off here (the longest won matches take under 100,000 frames).
+constexpr int64_t kFrameCap = 200000;
+
+std::shared_ptr<HeadlessBackend> StartHeadless() {
+  ResetGlobals();
+  ResetPlatformState();
+  ClearResources();
+  RegisterEmbeddedFiles();
+  auto backend = std::make_shared<HeadlessBackend>(DesktopMode{1024, 768, 24, 60});
+  InstallBackend(backend);
+  Graphics(1024, 768, 24, 60, 0);
+  SetBorderMode(4);
+  SetVirtualResolution(400, 400);
+  SetScreenFocus(200, 200);
+  SetOrigin(-200, -200);
+  argb = red = green = blue = {0, 0, 0};
+  SwitchColor(StartupScheme());
+  SeedRnd(12345);
+  return backend;
+}
+
+void BM_ComputerMatchLogic(benchmark::State& state) {
+  const auto backend = StartHeadless();
+  int64_t frames = 0;
+  int64_t matches = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    InitGame(0, 0);  // terrain decoding is not match logic
+    state.ResumeTiming();
+    int64_t n = 0;
+    while (gameOn != 0 && n < kFrameCap) {
+      level->Logic();
+      team[0]->Logic();
+      team[1]->Logic();
+      if (shot) shot->Logic();
+      ++n;
+    }
+    frames += n;
+    ++matches;
+  }
+  state.SetItemsProcessed(frames);
+  state.counters["frames_per_match"] =
+      benchmark::Counter(static_cast<double>(frames) / static_cast<double>(matches));
+  ResetGlobals();
+  ResetPlatformState();
+}
+BENCHMARK(BM_ComputerMatchLogic)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
