@@ -104,7 +104,10 @@ click() {  # click X Y
 }
 key() { xdotool key --delay 80 "$@"; }
 
-# stop_game [SECONDS]: SIGTERM, then waits; prints the exit status.
+# stop_game [SECONDS]: SIGTERM, then waits; sets STOP_STATUS to the exit status
+# ("killed" if it had to be killed). Not to be called in a subshell: only this
+# shell can wait for its child.
+STOP_STATUS=""
 stop_game() {
   local secs=${1:-5} i
   kill -TERM "$GAME_PID" 2>/dev/null
@@ -116,13 +119,12 @@ stop_game() {
     kill -KILL "$GAME_PID"
     wait "$GAME_PID" 2>/dev/null
     GAME_PID=""
-    echo killed
+    STOP_STATUS=killed
     return
   fi
-  local status=0
-  wait "$GAME_PID" || status=$?
+  STOP_STATUS=0
+  wait "$GAME_PID" || STOP_STATUS=$?
   GAME_PID=""
-  echo "$status"
 }
 
 # Canvas point to screen pixel at scale 1 (mode 4 on a 1024 x 768 screen), with

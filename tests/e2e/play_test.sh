@@ -83,13 +83,16 @@ shot after_attract
 note "a click ended the attract match"
 
 # --- a two-player match from its plate; Escape leaves it ----------------------------
-# The picture may have been turned by the computer: look again.
-sleep 1.0
+# The picture may have been turned by the computer: look again once the menu has
+# faded in (100 frames).
+sleep 2.2
 shot menu2
+found=""
 for r in 0 180; do
   ROT=$r
-  [ "$(colour_at menu2 175 180)" = "0 0 0" ] && break
+  if [ "$(colour_at menu2 175 180)" = "0 0 0" ]; then found=$r; break; fi
 done
+[ -n "$found" ] || fail "the menu did not come back after the attract match"
 p=$(px 200 292); click ${p% *} ${p#* }
 sleep 0.15
 shot match
@@ -125,8 +128,8 @@ note "red label pixels: $red while H is held, $before before"
 [ "$before" -eq 0 ] && [ "$red" -gt 100 ] || fail "holding H did not show the red labels"
 
 # --- SIGTERM ends the game cleanly ---------------------------------------------------
-status=$(stop_game 2)
-[ "$status" = 0 ] || fail "SIGTERM gave exit status $status"
+stop_game 2
+[ "$STOP_STATUS" = 0 ] || fail "SIGTERM gave exit status $STOP_STATUS"
 grep -i -E 'error|sanitizer' "$E2E_TMP/game.err" && fail "the game reported errors"
 note "SIGTERM: exit status 0"
 echo "PASS"
