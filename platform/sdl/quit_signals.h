@@ -1,0 +1,12 @@
+#pragma once
+// SIGINT and SIGTERM ask the game to end. Unlike a closed window, whose request the
+// intro may take for itself and the program then carries on, a signal means the
+// process is wanted gone: once one has arrived, every termination query says so,
+// so it ends after the frame whatever it is doing. A second signal ends the
+// process the hard way, for a game that has stopped answering.
+namespace platform::sdl {
+
+void InstallQuitSignalHandlers();
+bool QuitSignalReceived();
+
+}  // namespace platform::sdl

@@ -1,0 +1,56 @@
+#pragma once
+// The mixer device. Opened on first use; if there is no device, or it will not
+// open, the game says so once and plays on in silence, every call answering as a
+// device with nothing playing would.
+#include <SDL2/SDL_mixer.h>
+
+#include <array>
+#include <memory>
+
+#include "platform/backend.h"
+
+namespace platform::sdl {
+
+class SdlAudio final : public AudioDevice {
+ public:
+  SdlAudio() = default;
+  SdlAudio(const SdlAudio&) = delete;
+  SdlAudio& operator=(const SdlAudio&) = delete;
+  ~SdlAudio() override { Close(); }
+
+  // Stops every sound and closes the device; sounds released later know not to
+  // touch the mixer. Later calls are harmless.
+  void Close();
+
+  int ReserveChannel() override;
+  int PlayOnFreeChannel(const SoundPtr& sound) override;
+  void PlayOnChannel(int channel, const SoundPtr& sound) override;
+  bool Playing(int channel) override;
+  void SetVolume(int channel, float volume) override;
+
+  static constexpr int kChannels = 32;
+
+ private:
+  struct MixerLife {
+    bool open = true;
+  };
+  struct DeviceSound;
+
+  bool Ready();
+  bool ValidChannel(int channel) const { return channel >= 0 && channel < kChannels; }
+  Mix_Chunk* ChunkFor(const SoundPtr& sound);
+  int Start(int channel, const SoundPtr& sound, Mix_Chunk* chunk);
+
+  bool tried_ = false;
+  bool open_ = false;
+  int reserved_ = 0;
+  int rate_ = 0;
+  int channels_ = 0;
+  Uint16 format_ = 0;
+  std::shared_ptr<MixerLife> life_;
+  // The sound each channel was last started with. Holding it keeps its samples
+  // alive for as long as the mixer may read them, whoever else lets go of it.
+  std::array<SoundPtr, kChannels> started_;
+};
+
+}  // namespace platform::sdl

@@ -1,0 +1,307 @@
+#include "platform/sdl/sdl_backend.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "platform/layer_state.h"
+#include "platform/sdl/frame_pacer.h"
+#include "platform/sdl/gl_renderer.h"
+#include "platform/sdl/quit_signals.h"
+#include "platform/sdl/sanitizer_support.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_input.h"
+
+namespace platform {
+namespace {
+
+using sdl::FramePacer;
+using sdl::GlRenderer;
+using sdl::SdlAudio;
+
+// SDL falls back to its offscreen and dummy drivers when no display can be
+// reached, and the game would then run invisibly. Unless a driver is named in the
+// environment, only drivers that show something on a screen are tried.
+void OfferOnlyVisibleVideoDrivers() {
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  if (chosen != nullptr && *chosen != '\0') return;
+  // Without a runtime directory no Wayland compositor can be reached, and trying
+  // makes the Wayland library complain on stderr.
+  const bool waylandPossible = std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("XDG_RUNTIME_DIR") != nullptr;
+  std::string list;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string name = SDL_GetVideoDriver(i);
+    if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+    if (name == "wayland" && !waylandPossible) continue;
+    if (!list.empty()) list += ',';
+    list += name;
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, list.c_str());
+}
+
+// SDL names the drivers it tried; say what the player can act on instead.
+std::string NoDisplayReason() {
+  const char* display = std::getenv("DISPLAY");
+  if (display == nullptr || *display == '\0') return "No available video device (DISPLAY is not set)";
+  return std::string("No available video device (cannot open display \"") + display + "\")";
+}
+
+class SdlBackend final : public Backend {
+ public:
+  SdlBackend() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // ours keep the request standing
+    sdl::InstallQuitSignalHandlers();
+    // A click that brings the window to the front is still a click on the game.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  }
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+  ~SdlBackend() override { Shutdown(); }
+
+  DesktopMode Desktop() override;
+  bool OpenDisplay(const DesktopMode& mode, std::string& error) override;
+  int DrawableWidth() override { return drawableW_; }
+  int DrawableHeight() override { return drawableH_; }
+  void Upload(Image& image) override { renderer_.Upload(image); }
+  void Present(const std::vector<DrawOp>& ops) override;
+  void PresentUnchanged() override { pacer_.AfterSkip(); }
+  void PumpEvents(InputState& input) override;
+  void WaitUntil(int64_t deadlineNs, InputState& input) override;
+  int64_t NowNs() override { return sdl::MonotonicNs(); }
+  AudioDevice& Audio() override { return audio_; }
+  [[noreturn]] void Exit(int status) override;
+
+ private:
+  bool StartVideo();
+  void CloseWindow();
+  void Shutdown();
+  void ReadSizes();
+  void Handle(const SDL_Event& event, InputState& input);
+  void TakeStandingRequests(InputState& input);
+
+  bool videoTried_ = false;
+  bool videoReady_ = false;
+  std::string videoError_;
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  GlRenderer renderer_;
+  FramePacer pacer_;
+  SdlAudio audio_;
+  int windowW_ = 0, windowH_ = 0;
+  int drawableW_ = 0, drawableH_ = 0;
+  sdl::PointerScale pointerScale_;
+  std::optional<std::pair<float, float>> warpedPointer_;  // in drawable pixels
+};
+
+bool SdlBackend::StartVideo() {
+  if (videoTried_) return videoReady_;
+  videoTried_ = true;
+  OfferOnlyVisibleVideoDrivers();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    const std::string reason = SDL_GetError();
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    const bool xOnly = chosen == nullptr || *chosen == '\0' || SDL_strcasecmp(chosen, "x11") == 0;
+    videoError_ = xOnly && reason.find("not available") != std::string::npos ? NoDisplayReason() : reason;
+    return false;
+  }
+  videoReady_ = true;
+  return true;
+}
+
+DesktopMode SdlBackend::Desktop() {
+  DesktopMode result;
+  if (!StartVideo()) return result;
+  SDL_DisplayMode mode{};
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return result;
+  result.width = mode.w;
+  result.height = mode.h;
+  result.depth = static_cast<int>(SDL_BITSPERPIXEL(mode.format));
+  result.hertz = mode.refresh_rate;
+  return result;
+}
+
+bool SdlBackend::OpenDisplay(const DesktopMode& mode, std::string& error) {
+  if (!StartVideo()) {
+    error = "Unable to set display mode: " + videoError_;
+    return false;
+  }
+  CloseWindow();
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+
+  SDL_Rect bounds{};
+  if (SDL_GetDisplayBounds(0, &bounds) != 0) {
+    error = std::string("Unable to set display mode: ") + SDL_GetError();
+    return false;
+  }
+  // The window is made at the display's own place and size: without a window
+  // manager (Xvfb, a bare X server) the full-screen flag alone leaves it smaller.
+  window_ = SDL_CreateWindow("Antipodes", bounds.x, bounds.y, bounds.w, bounds.h,
+                             SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_ == nullptr) {
+    error = std::string("Unable to set display mode: ") + SDL_GetError();
+    return false;
+  }
+  context_ = SDL_GL_CreateContext(window_);
+  if (context_ == nullptr) {
+    error = std::string("Unable to create GL Context: ") + SDL_GetError();
+    CloseWindow();
+    return false;
+  }
+  std::string reason;
+  if (!renderer_.Init(reason)) {
+    error = "Unable to create GL Context: " + reason;
+    CloseWindow();
+    return false;
+  }
+  const bool swapWaits = SDL_GL_SetSwapInterval(1) == 0;
+  const int hertz = mode.hertz > 0 ? mode.hertz : Desktop().hertz;
+  // A display that reports no rate (Xvfb) has no refresh for the swap to wait on.
+  pacer_.Configure(hertz, swapWaits && hertz > 0);
+  ReadSizes();
+
+  SDL_StartTextInput();
+  const int px = (mode.width > 0 ? mode.width : windowW_) / 2;
+  const int py = (mode.height > 0 ? mode.height : windowH_) / 2;
+  SDL_WarpMouseInWindow(window_, px, py);
+  warpedPointer_ = std::make_pair(static_cast<float>(px) * pointerScale_.x, static_cast<float>(py) * pointerScale_.y);
+  // Whatever was typed or clicked before the game could see it is dropped; window
+  // and quit events stay.
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+  return true;
+}
+
+void SdlBackend::ReadSizes() {
+  SDL_GetWindowSize(window_, &windowW_, &windowH_);
+  SDL_GL_GetDrawableSize(window_, &drawableW_, &drawableH_);
+  pointerScale_.x = windowW_ > 0 ? static_cast<float>(drawableW_) / static_cast<float>(windowW_) : 1.0f;
+  pointerScale_.y = windowH_ > 0 ? static_cast<float>(drawableH_) / static_cast<float>(windowH_) : 1.0f;
+}
+
+void SdlBackend::Present(const std::vector<DrawOp>& ops) {
+  if (window_ == nullptr) {
+    pacer_.AfterSkip();
+    return;
+  }
+  renderer_.Draw(ops, drawableW_, drawableH_);
+  SDL_GL_SwapWindow(window_);
+  pacer_.AfterSwap();
+}
+
+void SdlBackend::TakeStandingRequests(InputState& input) {
+  if (warpedPointer_) {
+    input.mouseX = warpedPointer_->first;
+    input.mouseY = warpedPointer_->second;
+    warpedPointer_.reset();
+  }
+  if (sdl::QuitSignalReceived()) input.quitRequested = true;
+}
+
+void SdlBackend::Handle(const SDL_Event& event, InputState& input) {
+  switch (event.type) {
+    case SDL_QUIT:
+      input.quitRequested = true;
+      break;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED: {
+          const int oldW = drawableW_, oldH = drawableH_;
+          ReadSizes();
+          if ((drawableW_ != oldW || drawableH_ != oldH) && Layer().displayOpen) {
+            // Keep the canvas filling the window if something resized it after all.
+            Layer().screen.screenW = static_cast<float>(drawableW_);
+            Layer().screen.screenH = static_cast<float>(drawableH_);
+            Layer().screen.Recompute();
+          }
+          input.exposed = true;
+          break;
+        }
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+          input.exposed = true;
+          break;
+        default:
+          break;
+      }
+      break;
+    default:
+      sdl::TranslateInputEvent(event, pointerScale_, input);
+      break;
+  }
+}
+
+void SdlBackend::PumpEvents(InputState& input) {
+  TakeStandingRequests(input);
+  if (!videoReady_) return;
+  // One pump per query, then only what is already queued.
+  SDL_PumpEvents();
+  SDL_Event event;
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(event, input);
+}
+
+void SdlBackend::WaitUntil(int64_t deadlineNs, InputState& input) {
+  for (;;) {
+    TakeStandingRequests(input);
+    const int64_t left = deadlineNs - NowNs();
+    if (left <= 0) return;
+    if (!videoReady_ || left < 2'000'000) {
+      // The last stretch is slept precisely; SDL's wait only counts milliseconds.
+      sdl::SleepUntilNs(deadlineNs);
+      return;
+    }
+    // Blocks on the display connection: the thread sleeps until an event arrives or
+    // the time is up, a millisecond early so the deadline is not overshot.
+    SDL_Event event;
+    const int ms = static_cast<int>((left - 1'000'000) / 1'000'000);
+    if (SDL_WaitEventTimeout(&event, ms) != 0) {
+      Handle(event, input);
+      while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(event, input);
+    }
+  }
+}
+
+void SdlBackend::CloseWindow() {
+  if (context_ != nullptr) {
+    renderer_.Release();
+    SDL_GL_DeleteContext(context_);
+    context_ = nullptr;
+  }
+  if (window_ != nullptr) {
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+  }
+}
+
+void SdlBackend::Shutdown() {
+  audio_.Close();
+  sdl::KeepLibrariesForLeakReport();
+  CloseWindow();
+  if (videoReady_ || SDL_WasInit(0) != 0) SDL_Quit();  // gives the desktop its mode back
+  videoReady_ = false;
+}
+
+void SdlBackend::Exit(int status) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // Everything the game still holds (images, sounds in globals) is released by the
+  // static destructors after this; by then they find the context and mixer gone.
+  Shutdown();
+  std::exit(status);
+}
+
+}  // namespace
+
+std::shared_ptr<Backend> MakeSdlBackend() { return std::make_shared<SdlBackend>(); }
+
+}  // namespace platform
