@@ -47,7 +47,7 @@ Pcm DecodeVorbis(const unsigned char* data, size_t size) {
 Sound::Sound(std::string name, bool loop, Pcm pcm)
     : name_(std::move(name)), loop_(loop), pcm_(std::move(pcm)), decoded_(true) {}
 
-Sound::Sound(std::string name, bool loop, std::shared_future<Pcm> pending)
+Sound::Sound(std::string name, bool loop, std::future<Pcm> pending)
     : name_(std::move(name)), loop_(loop), pending_(std::move(pending)) {}
 
 bool Sound::Ready() const {
@@ -87,7 +87,7 @@ SoundPtr LoadSoundInBackground(std::string_view url, int flags) {
   const size_t size = stream->Size();
   auto pending = std::async(std::launch::async, [data, size] { return DecodeVorbis(data, size); });
   return std::make_shared<Sound>(std::string(url.substr(url.rfind(':') + 1)), (flags & 1) != 0,
-                                 pending.share());
+                                 std::move(pending));
 }
 
 }  // namespace platform

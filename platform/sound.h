@@ -25,7 +25,7 @@ Pcm DecodeVorbis(const unsigned char* data, size_t size);
 class Sound {
  public:
   Sound(std::string name, bool loop, Pcm pcm);
-  Sound(std::string name, bool loop, std::shared_future<Pcm> pending);
+  Sound(std::string name, bool loop, std::future<Pcm> pending);
 
   const std::string& Name() const { return name_; }
   bool Loops() const { return loop_; }
@@ -39,7 +39,7 @@ class Sound {
   std::string name_;
   bool loop_;
   mutable std::mutex mutex_;
-  std::shared_future<Pcm> pending_;
+  std::future<Pcm> pending_;
   Pcm pcm_;
   bool decoded_ = false;
 };

@@ -19,7 +19,7 @@ class Timer {
 
   double hertz_;
   int64_t startNs_;
-  int64_t lastTick_ = 0;
+  int64_t lastTick_ = -1;  // tick 0 arrives as the timer is made: the first wait returns at once
 };
 
 }  // namespace platform

@@ -15,6 +15,8 @@ constexpr int64_t kTick = 16666667;  // ns, rounded up
 TEST_F(GameTest, WaitReturnsAtEachTickWithoutDrift) {
   auto t = CreateTimer(60.0);
   const int64_t start = be().NowNs();
+  EXPECT_EQ(WaitTimer(t), 1);  // tick 0 arrives with the timer: no wait
+  EXPECT_EQ(be().NowNs(), start);
   for (int i = 1; i <= 600; ++i) {
     EXPECT_EQ(WaitTimer(t), 1);
     EXPECT_LE(be().NowNs() - start - i * 1000000000LL / 60, 1) << i;
