@@ -1,13 +1,15 @@
 // antipodes-assetgen: makes the game's twenty embedded files from nothing.
 //
 //   antipodes-assetgen --out DIR        write every image and sound into DIR
-//   antipodes-assetgen --sheet FILE     write a contact sheet of all the art
+//   antipodes-assetgen --sheet FILE     write a contact sheet of all the art and the icons
 //   antipodes-assetgen --check DIR      read DIR back and check every file
+//   antipodes-assetgen --icons DIR      write the desktop icons into DIR
 //
 // The output depends on nothing but this program: no clock, no environment, fixed
 // seeds, so two runs give the same bytes.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <string>
@@ -16,6 +18,8 @@
 
 #include "asset_table.h"
 #include "contact_sheet.h"
+#include "icon_shelf.h"
+#include "icons.h"
 #include "png_file.h"
 #include "self_check.h"
 
@@ -53,7 +57,7 @@ int writeAll(const std::string& dir) {
 }
 
 int writeSheet(const std::string& path) {
-    const std::vector<std::uint8_t> bytes = encodePng(makeContactSheet());
+    const std::vector<std::uint8_t> bytes = encodePng(withIconShelf(makeContactSheet()));
     if (bytes.empty() || !writeFile(path, bytes)) {
         std::fprintf(stderr, "antipodes-assetgen: cannot write %s\n", path.c_str());
         return 1;
@@ -61,9 +65,24 @@ int writeSheet(const std::string& path) {
     return 0;
 }
 
+int writeIcons(const std::string& dir) {
+    std::error_code ignored;
+    std::filesystem::create_directories(dir, ignored);
+    int failures = 0;
+    for (int size : iconSizes()) {
+        const std::string path = dir + "/antipodes-" + std::to_string(size) + ".png";
+        const std::vector<std::uint8_t> bytes = encodePng(makeIcon(size));
+        if (bytes.empty() || !writeFile(path, bytes)) {
+            std::fprintf(stderr, "antipodes-assetgen: cannot write %s\n", path.c_str());
+            ++failures;
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
+
 int usage() {
     std::fprintf(stderr,
-                 "usage: antipodes-assetgen --out DIR | --sheet FILE.png | --check DIR\n");
+                 "usage: antipodes-assetgen --out DIR | --sheet FILE.png | --check DIR | --icons DIR\n");
     return 2;
 }
 
@@ -77,6 +96,7 @@ int main(int argc, char** argv) {
         if (mode == "--out") return writeAll(arg);
         if (mode == "--sheet") return writeSheet(arg);
         if (mode == "--check") return assetgen::checkAssets(arg) ? 0 : 1;
+        if (mode == "--icons") return writeIcons(arg);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "antipodes-assetgen: %s\n", e.what());
         return 1;
