@@ -70,42 +70,41 @@ Pixmap DecodePng(const unsigned char* data, size_t size) {
   return result;
 }
 
-ImagePtr LoadAnimImage(std::string_view url, int w, int h, int first, int count, int flags) {
-  auto stream = OpenStream(url);
-  if (!stream) return nullptr;
-  Pixmap all = DecodePng(stream->Data(), stream->Size());
-  if (all.Empty() || w <= 0 || h <= 0 || count <= 0) return nullptr;
+namespace {
+
+// The decoded file as a strip of cells; the game always starts at cell 0, and a
+// later first cell only shifts which cell is numbered 0.
+ImagePtr MakeImage(std::string_view url, Pixmap pixels, int w, int h, int first, int count,
+                   int flags) {
   auto image = std::make_shared<Image>();
   image->name = std::string(url.substr(url.rfind(':') + 1));
+  image->pixels = std::move(pixels);
   image->cellWidth = w;
   image->cellHeight = h;
+  image->firstCell = first;
   image->cellCount = count;
   image->flags = flags;
-  if (first == 0) {
-    image->pixels = all;
-  } else {
-    // Keep only the cells asked for, so cell 0 of the image is the first one wanted.
-    image->pixels = Pixmap(w * count, h);
-    for (int y = 0; y < h && y < all.Height(); ++y)
-      for (int x = 0; x < w * count && first * w + x < all.Width(); ++x)
-        image->pixels.WritePixel(x, y, all.ReadPixel(first * w + x, y));
-  }
   return image;
 }
 
-ImagePtr LoadImage(std::string_view url, int flags) {
+Pixmap DecodeResource(std::string_view url) {
   auto stream = OpenStream(url);
-  if (!stream) return nullptr;
-  Pixmap all = DecodePng(stream->Data(), stream->Size());
+  return stream ? DecodePng(stream->Data(), stream->Size()) : Pixmap{};
+}
+
+}  // namespace
+
+ImagePtr LoadAnimImage(std::string_view url, int w, int h, int first, int count, int flags) {
+  Pixmap all = DecodeResource(url);
+  if (all.Empty() || w <= 0 || h <= 0 || count <= 0 || first < 0) return nullptr;
+  return MakeImage(url, std::move(all), w, h, first, count, flags);
+}
+
+ImagePtr LoadImage(std::string_view url, int flags) {
+  Pixmap all = DecodeResource(url);
   if (all.Empty()) return nullptr;
-  auto image = std::make_shared<Image>();
-  image->name = std::string(url.substr(url.rfind(':') + 1));
-  image->pixels = all;
-  image->cellWidth = all.Width();
-  image->cellHeight = all.Height();
-  image->cellCount = 1;
-  image->flags = flags;
-  return image;
+  const int w = all.Width(), h = all.Height();
+  return MakeImage(url, std::move(all), w, h, 0, 1, flags);
 }
 
 void SetImageHandle(const ImagePtr& image, float x, float y) {

@@ -19,6 +19,7 @@ struct Image {
   Pixmap pixels;  // the whole strip
   int cellWidth = 0;
   int cellHeight = 0;
+  int firstCell = 0;   // the strip's cell that is drawn as frame 0
   int cellCount = 1;
   float handleX = 0.0f;
   float handleY = 0.0f;
