@@ -21,9 +21,10 @@ void Startup() {
 
   TTeam::angle = static_cast<float>(Rand(360, 1));  // before seeding, on purpose
 
-  TShot::sfxExp = LoadSound(EmbeddedUrl("explosion.ogg"), 0);
-  TShot::sfxExp2 = LoadSound(EmbeddedUrl("explosion2.ogg"), 0);
-  TShot::sfxShoot = LoadSound(EmbeddedUrl("shoot.ogg"), 0);
+  // Nothing fires before a match: these decode on workers once the intro is up.
+  TShot::sfxExp = LoadSoundInBackground(EmbeddedUrl("explosion.ogg"), 0);
+  TShot::sfxExp2 = LoadSoundInBackground(EmbeddedUrl("explosion2.ogg"), 0);
+  TShot::sfxShoot = LoadSoundInBackground(EmbeddedUrl("shoot.ogg"), 0);
 
   dWidth = DesktopWidth();
   dHeight = DesktopHeight();

@@ -117,8 +117,9 @@ void DrawImage(const ImagePtr& image, float x, float y, int frame) {
   PlaceCorners(op, x, y, dx, dy);
   // Cells run left to right and wrap to the next row of cells.
   const int perRow = std::max(1, image->pixels.Width() / image->cellWidth);
-  const float u0 = static_cast<float>((frame % perRow) * image->cellWidth);
-  const float v0 = static_cast<float>((frame / perRow) * image->cellHeight);
+  const int cell = image->firstCell + frame;
+  const float u0 = static_cast<float>((cell % perRow) * image->cellWidth);
+  const float v0 = static_cast<float>((cell / perRow) * image->cellHeight);
   op.texels = {u0, v0, u0 + w, v0, u0 + w, v0 + h, u0, v0 + h};
   Layer().frame.push_back(op);
 }
@@ -188,6 +189,8 @@ void Flip() {
     backend.Present(l.frame);
     l.input.exposed = false;
   }
+  // The picture is up: work held back so as not to delay it may begin.
+  if (!l.haveShown) StartBackgroundDecoding();
   std::swap(l.shown, l.frame);
   l.haveShown = true;
   l.frame.clear();

@@ -2,6 +2,7 @@
 
 #include <vorbis/vorbisfile.h>
 
+#include <condition_variable>
 #include <cstdio>
 
 #include "platform/resources.h"
@@ -19,6 +20,42 @@ int VorbisSeek(void* source, ogg_int64_t offset, int whence) {
 long VorbisTell(void* source) { return static_cast<long>(static_cast<MemoryStream*>(source)->Tell()); }
 
 }  // namespace
+
+// Background decodes wait here until the first frame is on the screen.
+struct DecodeGate {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool open = false;
+};
+
+namespace {
+
+const std::shared_ptr<DecodeGate>& Gate() {
+  static const std::shared_ptr<DecodeGate> gate = std::make_shared<DecodeGate>();
+  return gate;
+}
+void NudgeGate(DecodeGate& gate) {
+  // Taking the lock orders the flag a waiter has just checked before this wake-up.
+  { std::lock_guard lock(gate.mutex); }
+  gate.changed.notify_all();
+}
+void AwaitGate(const DecodeRequest& request) {
+  DecodeGate& gate = *request.gate;
+  std::unique_lock lock(gate.mutex);
+  gate.changed.wait(lock, [&] { return gate.open || request.wanted || request.cancelled; });
+}
+
+}  // namespace
+
+void StartBackgroundDecoding() {
+  DecodeGate& gate = *Gate();
+  {
+    std::lock_guard lock(gate.mutex);
+    if (gate.open) return;
+    gate.open = true;
+  }
+  gate.changed.notify_all();
+}
 
 Pcm DecodeVorbis(const unsigned char* data, size_t size) {
   Pcm pcm;
@@ -47,8 +84,18 @@ Pcm DecodeVorbis(const unsigned char* data, size_t size) {
 Sound::Sound(std::string name, bool loop, Pcm pcm)
     : name_(std::move(name)), loop_(loop), pcm_(std::move(pcm)), decoded_(true) {}
 
-Sound::Sound(std::string name, bool loop, std::future<Pcm> pending)
-    : name_(std::move(name)), loop_(loop), pending_(std::move(pending)) {}
+Sound::Sound(std::string name, bool loop, std::future<Pcm> pending,
+             std::shared_ptr<DecodeRequest> request)
+    : name_(std::move(name)), loop_(loop), pending_(std::move(pending)), request_(std::move(request)) {}
+
+Sound::~Sound() {
+  // The pending future's destructor waits for the worker; a worker that has not
+  // begun yet is told to give up instead of decoding for nobody.
+  if (request_ && !decoded_) {
+    request_->cancelled = true;
+    NudgeGate(*request_->gate);
+  }
+}
 
 bool Sound::Ready() const {
   std::lock_guard lock(mutex_);
@@ -59,6 +106,10 @@ bool Sound::Ready() const {
 const Pcm& Sound::Samples() {
   std::lock_guard lock(mutex_);
   if (!decoded_) {
+    if (request_) {
+      request_->wanted = true;
+      NudgeGate(*request_->gate);
+    }
     pcm_ = pending_.get();
     pending_ = {};
     decoded_ = true;
@@ -85,9 +136,14 @@ SoundPtr LoadSoundInBackground(std::string_view url, int flags) {
   if (!stream) return nullptr;
   const unsigned char* data = stream->Data();
   const size_t size = stream->Size();
-  auto pending = std::async(std::launch::async, [data, size] { return DecodeVorbis(data, size); });
+  auto request = std::make_shared<DecodeRequest>();
+  request->gate = Gate();
+  auto pending = std::async(std::launch::async, [data, size, request] {
+    AwaitGate(*request);
+    return request->cancelled ? Pcm{} : DecodeVorbis(data, size);
+  });
   return std::make_shared<Sound>(std::string(url.substr(url.rfind(':') + 1)), (flags & 1) != 0,
-                                 std::move(pending));
+                                 std::move(pending), std::move(request));
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // Sounds are decoded completely into 16-bit PCM when loaded, so starting one costs
 // the mixer nothing. A sound may be decoded on a worker thread (the long music is,
 // while the intro plays); anything that needs its samples waits for them.
+#include <atomic>
 #include <cstdint>
 #include <future>
 #include <memory>
@@ -22,10 +23,25 @@ struct Pcm {
 // Decodes a whole Ogg Vorbis stream held in memory. An empty Pcm on failure.
 Pcm DecodeVorbis(const unsigned char* data, size_t size);
 
+struct DecodeGate;
+
+// Set when a background decode's result is wanted now, or not at all. It shares
+// the gate its worker waits at, which must outlive every sound (sounds held by
+// globals are released during the program's exit, after function statics).
+struct DecodeRequest {
+  std::shared_ptr<DecodeGate> gate;
+  std::atomic<bool> wanted{false};     // someone waits for the samples
+  std::atomic<bool> cancelled{false};  // the sound is gone: skip the work
+};
+
 class Sound {
  public:
   Sound(std::string name, bool loop, Pcm pcm);
-  Sound(std::string name, bool loop, std::future<Pcm> pending);
+  Sound(std::string name, bool loop, std::future<Pcm> pending,
+        std::shared_ptr<DecodeRequest> request = nullptr);
+  ~Sound();
+  Sound(const Sound&) = delete;
+  Sound& operator=(const Sound&) = delete;
 
   const std::string& Name() const { return name_; }
   bool Loops() const { return loop_; }
@@ -40,6 +56,7 @@ class Sound {
   bool loop_;
   mutable std::mutex mutex_;
   std::future<Pcm> pending_;
+  std::shared_ptr<DecodeRequest> request_;
   Pcm pcm_;
   bool decoded_ = false;
 };
@@ -49,6 +66,11 @@ using SoundPtr = std::shared_ptr<Sound>;
 // Loads "embed::NAME"; flags bit 0 set makes it loop. Null when the name is unknown.
 SoundPtr LoadSound(std::string_view url, int flags = 0);
 // Same, but decodes on a worker thread; the first use waits if it is not done.
+// The worker holds off until the display has shown its first frame (or the
+// samples are wanted sooner): decoding beside the driver's start-up slows the
+// start-up down, and nothing needs a sound before the intro is on the screen.
 SoundPtr LoadSoundInBackground(std::string_view url, int flags = 0);
+// Lets background decodes begin; the drawing layer calls it once a frame is shown.
+void StartBackgroundDecoding();
 
 }  // namespace platform
