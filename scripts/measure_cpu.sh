@@ -39,23 +39,7 @@ cleanup() {
 trap cleanup EXIT
 TCK=$(getconf CLK_TCK)
 
-start_x() {  # start_x WxH
-  local n
-  for n in $(seq 171 240); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 "${1}x24" -nolisten tcp -noreset >"$TMP/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    for _ in $(seq 1 100); do
-      DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break
-      sleep 0.05
-    done
-    if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then export DISPLAY=":$n"; return 0; fi
-    kill "$XVFB_PID" 2>/dev/null; XVFB_PID=""
-  done
-  echo "could not start Xvfb" >&2
-  exit 1
-}
-stop_x() { kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null || true; XVFB_PID=""; }
+source "$(dirname "$0")/private_x.sh"
 
 start_app() {  # start_app PROGRAM: runs it and waits for its window
   SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$TMP/audio.raw" "$1" >"$TMP/app.out" 2>&1 &

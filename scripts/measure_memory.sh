@@ -33,18 +33,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-for n in $(seq 171 240); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 "${W}x${H}x24" -nolisten tcp -noreset >"$TMP/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  for _ in $(seq 1 100); do
-    DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.05
-  done
-  if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then export DISPLAY=":$n"; break; fi
-  kill "$XVFB_PID" 2>/dev/null; XVFB_PID=""
-done
-[ -n "$XVFB_PID" ] || { echo "could not start Xvfb" >&2; exit 1; }
+source "$(dirname "$0")/private_x.sh"
+start_x "${W}x${H}"
 
 click() {
   xdotool mousemove "$1" "$2"
