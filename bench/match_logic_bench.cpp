@@ -14,6 +14,7 @@
 #include "palette/palette.h"
 #include "platform/backend.h"
 #include "platform/headless/headless_backend.h"
+#include "tests/support/headless_game.h"
 #include "platform/platform.h"
 #include "platform/resources.h"
 
@@ -26,19 +27,7 @@ namespace {
 constexpr int64_t kFrameCap = 200000;
 
 std::shared_ptr<HeadlessBackend> StartHeadless() {
-  ResetGlobals();
-  ResetPlatformState();
-  ClearResources();
-  RegisterEmbeddedFiles();
-  auto backend = std::make_shared<HeadlessBackend>(DesktopMode{1024, 768, 24, 60});
-  InstallBackend(backend);
-  Graphics(1024, 768, 24, 60, 0);
-  SetBorderMode(4);
-  SetVirtualResolution(400, 400);
-  SetScreenFocus(200, 200);
-  SetOrigin(-200, -200);
-  argb = red = green = blue = {0, 0, 0};
-  SwitchColor(StartupScheme());
+  auto backend = StartHeadlessGame();
   SeedRnd(12345);
   return backend;
 }

@@ -34,6 +34,7 @@
 #include "battle/match.h"
 #include "palette/palette.h"
 #include "platform/headless/headless_backend.h"
+#include "tests/support/headless_game.h"
 #include "platform/platform.h"
 #include "platform/resources.h"
 #include "tests/unit/match_invariants.h"
@@ -76,20 +77,7 @@ struct Tally {
 };
 
 std::shared_ptr<HeadlessBackend> StartHeadless() {
-  ResetGlobals();
-  ResetPlatformState();
-  ClearResources();
-  RegisterEmbeddedFiles();
-  auto backend = std::make_shared<HeadlessBackend>(DesktopMode{1024, 768, 24, 60});
-  InstallBackend(backend);
-  dWidth = 1024, dHeight = 768, dDepth = 24, dHertz = 60;
-  Graphics(1024, 768, 24, 60, 0);
-  SetBorderMode(4);
-  SetVirtualResolution(400, 400);
-  SetScreenFocus(200, 200);
-  SetOrigin(-200, -200);
-  argb = red = green = blue = {0, 0, 0};
-  SwitchColor(StartupScheme());
+  auto backend = StartHeadlessGame();
   team = {nullptr, nullptr};
   // Launches are counted by their sound; no other sound is needed.
   TShot::sfxShoot = LoadSound(EmbeddedUrl("shoot.ogg"), 0);

@@ -1,5 +1,7 @@
 #include "tests/unit/test_support.h"
 
+#include "tests/support/headless_game.h"
+
 #include "assets/embedded.h"
 #include "battle/shot.h"
 #include "palette/palette.h"
@@ -9,13 +11,7 @@
 using namespace platform;
 
 void GameTest::SetUp() {
-  ResetGlobals();
-  ResetPlatformState();
-  ClearResources();
-  RegisterEmbeddedFiles();
-  UseDesktop(1024, 768);
-  argb = red = green = blue = {};
-  SwitchColor(StartupScheme());
+  backend = StartHeadlessGame();
   SeedRnd(12345);
 }
 
@@ -29,8 +25,6 @@ void GameTest::UseDesktop(int width, int height) {
   InstallBackend(backend);
   dWidth = width;
   dHeight = height;
-  dDepth = 24;
-  dHertz = 60;
   Graphics(width, height, 24, 60, 0);
   SetBorderMode(borderMode == 0 ? 4 : 2);
   SetVirtualResolution(400, 400);
