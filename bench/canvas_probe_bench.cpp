@@ -8,8 +8,11 @@
 // The pattern: a white square over the whole 400 x 400 canvas with a 10-unit
 // marker in each corner, red top left and yellow bottom right drawn as images
 // (so the texture path and its colour order show), green top right and blue
-// bottom left drawn as rectangles. Runs at 60 Hz until asked to quit, then ends
-// with status 0.
+// bottom left drawn as rectangles. A black 10-unit square slides along the middle
+// row from x 50 to x 250, 2 units a frame, and then rests there: where it has
+// been must be white again (each frame draws only what changed). Runs at 60 Hz
+// until asked to quit, then ends with status 0.
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/platform.h"
@@ -29,7 +32,7 @@ ImagePtr SolidImage(const char* name, int size, uint32_t argb) {
   return image;
 }
 
-void DrawPattern(const ImagePtr& red, const ImagePtr& white) {
+void DrawPattern(const ImagePtr& red, const ImagePtr& white, int frame) {
   constexpr float kMarker = 10.0f;
   SetColor(255, 255, 255);
   DrawRect(0, 0, 400, 400);
@@ -40,6 +43,8 @@ void DrawPattern(const ImagePtr& red, const ImagePtr& white) {
   DrawRect(0, 400 - kMarker, kMarker, kMarker);
   SetColor(255, 255, 0);  // a white image tinted yellow
   DrawImage(white, 400 - kMarker, 400 - kMarker);
+  SetColor(0, 0, 0);
+  DrawRect(50.0f + 2.0f * static_cast<float>(std::min(frame, 100)), 200, kMarker, kMarker);
   SetColor(255, 255, 255);
 }
 
@@ -60,10 +65,10 @@ int main(int argc, char** argv) {
   const ImagePtr red = SolidImage("probe-red", 10, 0xFFFF0000u);
   const ImagePtr white = SolidImage("probe-white", 10, 0xFFFFFFFFu);
   const TimerPtr timer = CreateTimer(60.0);
-  for (;;) {
+  for (int frame = 0;; ++frame) {
     WaitTimer(timer);
     Cls();
-    DrawPattern(red, white);
+    DrawPattern(red, white, frame);
     Flip();
     if (AppTerminate()) break;
   }

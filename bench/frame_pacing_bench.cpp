@@ -83,7 +83,9 @@ class RecordingBackend final : public Backend {
     pendingUploadNs_ += NowNs() - t0;
     ++pendingUploads_;
   }
-  void Present(const std::vector<DrawOp>& ops) override { Shown(false, [&] { real_->Present(ops); }); }
+  void Present(const std::vector<DrawOp>& ops, const PixelRect& damage) override {
+    Shown(false, [&] { real_->Present(ops, damage); });
+  }
   void PresentUnchanged() override { Shown(true, [&] { real_->PresentUnchanged(); }); }
   void PumpEvents(InputState& input) override { real_->PumpEvents(input); }
   void WaitUntil(int64_t deadlineNs, InputState& input) override {

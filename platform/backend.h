@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/damage.h"
 #include "platform/draw_op.h"
 #include "platform/input_state.h"
 #include "platform/sound.h"
@@ -48,8 +49,10 @@ class Backend {
   // Makes the renderer's copy of an image match its pixels.
   virtual void Upload(Image& image) = 0;
   // Draws one frame's primitives in order and shows it, waiting for the display's
-  // refresh (or waiting out one refresh interval where the driver cannot).
-  virtual void Present(const std::vector<DrawOp>& ops) = 0;
+  // refresh (or waiting out one refresh interval where the driver cannot). Only
+  // the pixels inside `damage` differ from the frame shown before; a backend that
+  // keeps the last picture may draw and show just those, others draw everything.
+  virtual void Present(const std::vector<DrawOp>& ops, const PixelRect& damage) = 0;
   // The frame is the same as the last one shown: wait as Present would, show nothing.
   virtual void PresentUnchanged() = 0;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/damage.h"
 #include "platform/layer_state.h"
 #include "platform/platform.h"
 
@@ -49,7 +50,8 @@ void PlaceCorners(DrawOp& op, float x, float y, const float (&dx)[4], const floa
 
 bool DrawOp::SamePicture(const DrawOp& o) const {
   auto clampA = [](float a) { return std::clamp(a, 0.0f, 1.0f); };
-  return kind == o.kind && image == o.image && frame == o.frame && red == o.red &&
+  return kind == o.kind && image == o.image && imageVersion == o.imageVersion &&
+         frame == o.frame && red == o.red &&
          green == o.green && blue == o.blue && clampA(alpha) == clampA(o.alpha) &&
          blend == o.blend && corners == o.corners && texels == o.texels;
 }
@@ -170,23 +172,23 @@ void SetFrameSkipping(bool enabled) { Layer().frameSkipping = enabled; }
 void Flip() {
   LayerState& l = Layer();
   Backend& backend = CurrentBackend();
-  bool uploaded = false;
   for (DrawOp& op : l.frame) {
-    if (op.kind == DrawOp::Kind::kImage && op.image->stale) {
+    if (op.kind != DrawOp::Kind::kImage) continue;
+    if (op.image->stale) {
       backend.Upload(*op.image);
       op.image->stale = false;
       ++op.image->uploads;
-      uploaded = true;
     }
+    op.imageVersion = op.image->uploads;
   }
-  const bool same = l.haveShown && !uploaded && !l.input.exposed &&
-                    l.frame.size() == l.shown.size() &&
-                    std::equal(l.frame.begin(), l.frame.end(), l.shown.begin(),
-                               [](const DrawOp& a, const DrawOp& b) { return a.SamePicture(b); });
-  if (same && l.frameSkipping) {
+  const int width = backend.DrawableWidth(), height = backend.DrawableHeight();
+  const PixelRect damage = l.haveShown && !l.input.exposed && l.frameSkipping
+                               ? FrameDamage(l.shown, l.frame, width, height)
+                               : WholeScreen(width, height);
+  if (damage.Empty()) {
     backend.PresentUnchanged();
   } else {
-    backend.Present(l.frame);
+    backend.Present(l.frame, damage);
     l.input.exposed = false;
   }
   // The picture is up: work held back so as not to delay it may begin.

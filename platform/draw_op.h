@@ -16,6 +16,7 @@ struct DrawOp {
   // What the game asked for.
   ImagePtr image;   // kImage only
   int frame = 0;    // kImage only
+  int imageVersion = 0;  // kImage only: which upload of the image's pixels it shows
   float x = 0, y = 0;    // position, or the first end of a line
   float w = 0, h = 0;    // rectangle size, or the second end of a line
   // The drawing state it was drawn in.

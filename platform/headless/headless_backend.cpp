@@ -118,21 +118,25 @@ void HeadlessBackend::EndOfFrame() {
   nowNs_ = std::max(nowNs_ + 1, next);
 }
 
-void HeadlessBackend::Present(const std::vector<DrawOp>& ops) {
+void HeadlessBackend::Present(const std::vector<DrawOp>& ops, const PixelRect& damage) {
   lastFrame_ = ops;
+  lastDamage_ = damage;
   if (raster_) {
+    PixelRect clip = damage;
     if (screen_.width != mode_.width || screen_.height != mode_.height) {
       screen_.width = mode_.width;
       screen_.height = mode_.height;
       screen_.rgb.assign(static_cast<size_t>(mode_.width) * mode_.height, 0);
+      clip = WholeScreen(mode_.width, mode_.height);
     }
-    Paint(screen_, ops);
+    Paint(screen_, ops, clip);
   }
   EndOfFrame();
 }
 
 void HeadlessBackend::PresentUnchanged() {
   ++skipped_;
+  lastDamage_ = {};
   EndOfFrame();
 }
 

@@ -79,9 +79,11 @@ class HeadlessBackend final : public Backend {
   int Presented() const { return presented_; }            // frames handed over, shown or not
   int Skipped() const { return skipped_; }                // of them, identical to the last
   const std::vector<DrawOp>& LastFrame() const { return lastFrame_; }
+  const PixelRect& LastDamage() const { return lastDamage_; }   // of the last frame; empty if skipped
   std::vector<std::string> uploads;                       // image names, in order
   HeadlessAudio& Sounds() { return audio_; }
-  // Paints every presented frame into `Screen()` when enabled.
+  // Paints every presented frame into `Screen()` when enabled, as the real screen
+  // is drawn: the whole of the first frame, then only what each frame changes.
   void EnableRaster(bool on) { raster_ = on; }
   const RasterImage& Screen() const { return screen_; }
   // Moves the virtual clock, as a slow frame would.
@@ -94,7 +96,7 @@ class HeadlessBackend final : public Backend {
   int DrawableWidth() override { return mode_.width; }
   int DrawableHeight() override { return mode_.height; }
   void Upload(Image& image) override { uploads.push_back(image.name); }
-  void Present(const std::vector<DrawOp>& ops) override;
+  void Present(const std::vector<DrawOp>& ops, const PixelRect& damage) override;
   void PresentUnchanged() override;
   void PumpEvents(InputState& input) override;
   void WaitUntil(int64_t deadlineNs, InputState& input) override;
@@ -107,6 +109,7 @@ class HeadlessBackend final : public Backend {
   DesktopMode mode_;
   std::multimap<int, Action> script_;
   std::vector<DrawOp> lastFrame_;
+  PixelRect lastDamage_;
   int presented_ = 0;
   int skipped_ = 0;
   int64_t nowNs_ = 0;

@@ -14,7 +14,7 @@ uint32_t Blend(uint32_t dst, int r, int g, int b, float a) {
   return (uint32_t(mix(r, dr)) << 16) | (uint32_t(mix(g, dg)) << 8) | uint32_t(mix(b, db));
 }
 
-void PaintQuad(RasterImage& t, const DrawOp& op) {
+void PaintQuad(RasterImage& t, const DrawOp& op, const PixelRect& clip) {
   const auto& c = op.corners;
   float minX = c[0], maxX = c[0], minY = c[1], maxY = c[1];
   for (int i = 1; i < 4; ++i) {
@@ -23,10 +23,11 @@ void PaintQuad(RasterImage& t, const DrawOp& op) {
     minY = std::min(minY, c[2 * i + 1]);
     maxY = std::max(maxY, c[2 * i + 1]);
   }
-  const int x0 = std::max(0, static_cast<int>(std::floor(minX)));
-  const int x1 = std::min(t.width - 1, static_cast<int>(std::ceil(maxX)));
-  const int y0 = std::max(0, static_cast<int>(std::floor(minY)));
-  const int y1 = std::min(t.height - 1, static_cast<int>(std::ceil(maxY)));
+  if (!(std::isfinite(minX) && std::isfinite(maxX) && std::isfinite(minY) && std::isfinite(maxY))) return;
+  const int x0 = std::max(clip.x0, static_cast<int>(std::max(std::floor(minX), -1.0f)));
+  const int x1 = std::min(clip.x1 - 1, static_cast<int>(std::min(std::ceil(maxX), float(t.width))));
+  const int y0 = std::max(clip.y0, static_cast<int>(std::max(std::floor(minY), -1.0f)));
+  const int y1 = std::min(clip.y1 - 1, static_cast<int>(std::min(std::ceil(maxY), float(t.height))));
   // Affine frame of the quad: corner 0 plus s along edge 0-1 and u along edge 0-3.
   const float ex = c[2] - c[0], ey = c[3] - c[1];
   const float fx = c[6] - c[0], fy = c[7] - c[1];
@@ -61,15 +62,28 @@ void PaintQuad(RasterImage& t, const DrawOp& op) {
 
 }  // namespace
 
-void Paint(RasterImage& target, const std::vector<DrawOp>& ops) {
+void Paint(RasterImage& target, const std::vector<DrawOp>& ops, const PixelRect& within) {
+  PixelRect clip = within;
+  clip.x0 = std::max(clip.x0, 0);
+  clip.y0 = std::max(clip.y0, 0);
+  clip.x1 = std::min(clip.x1, target.width);
+  clip.y1 = std::min(clip.y1, target.height);
+  if (clip.Empty()) return;
   for (const DrawOp& op : ops) {
     if (op.kind == DrawOp::Kind::kClear) {
-      std::fill(target.rgb.begin(), target.rgb.end(),
-                (uint32_t(op.red) << 16) | (uint32_t(op.green) << 8) | uint32_t(op.blue));
+      const uint32_t colour = (uint32_t(op.red) << 16) | (uint32_t(op.green) << 8) | uint32_t(op.blue);
+      for (int y = clip.y0; y < clip.y1; ++y) {
+        auto row = target.rgb.begin() + static_cast<ptrdiff_t>(y) * target.width;
+        std::fill(row + clip.x0, row + clip.x1, colour);
+      }
     } else {
-      PaintQuad(target, op);
+      PaintQuad(target, op, clip);
     }
   }
+}
+
+void Paint(RasterImage& target, const std::vector<DrawOp>& ops) {
+  Paint(target, ops, WholeScreen(target.width, target.height));
 }
 
 }  // namespace platform

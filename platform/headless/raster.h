@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/damage.h"
 #include "platform/draw_op.h"
 
 namespace platform {
@@ -15,6 +16,9 @@ struct RasterImage {
   uint32_t At(int x, int y) const { return rgb[static_cast<size_t>(y) * width + x]; }
 };
 
+// Paints the primitives in order, touching only the pixels inside `clip`.
+void Paint(RasterImage& target, const std::vector<DrawOp>& ops, const PixelRect& clip);
+// The same over the whole target.
 void Paint(RasterImage& target, const std::vector<DrawOp>& ops);
 
 }  // namespace platform

@@ -260,12 +260,16 @@ void GlRenderer::EnsureIndices(int quads) {
   indexedQuads_ = capacity;
 }
 
-void GlRenderer::Draw(const std::vector<DrawOp>& ops, int width, int height) {
-  if (!life_ || width <= 0 || height <= 0) return;
+void GlRenderer::Draw(const std::vector<DrawOp>& ops, int width, int height, const PixelRect& clip) {
+  if (!life_ || width <= 0 || height <= 0 || clip.Empty()) return;
   vertices_.clear();
   batches_.clear();
+  const bool clipped = !clip.Covers(WholeScreen(width, height));
   static constexpr float kWhiteTexel[8] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
   for (const DrawOp& op : ops) {
+    // What lies wholly outside the clip would be cut away pixel by pixel anyway.
+    if (clipped && op.kind != DrawOp::Kind::kClear && !clip.Intersects(Footprint(op, width, height)))
+      continue;
     switch (op.kind) {
       case DrawOp::Kind::kClear: {
         Batch batch;
@@ -313,6 +317,10 @@ void GlRenderer::Draw(const std::vector<DrawOp>& ops, int width, int height) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
                  vertices_.data(), GL_STREAM_DRAW);
   }
+  if (clipped) {
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(clip.x0, height - clip.y1, clip.x1 - clip.x0, clip.y1 - clip.y0);  // rows from the bottom
+  }
   for (const Batch& batch : batches_) {
     if (batch.clear) {
       glClearColor(batch.red, batch.green, batch.blue, 1.0f);
@@ -324,6 +332,7 @@ void GlRenderer::Draw(const std::vector<DrawOp>& ops, int width, int height) {
     glDrawElements(GL_TRIANGLES, batch.quads * 6, GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(static_cast<uintptr_t>(batch.firstQuad) * 6 * sizeof(GLuint)));
   }
+  if (clipped) glDisable(GL_SCISSOR_TEST);
 }
 
 }  // namespace platform::sdl

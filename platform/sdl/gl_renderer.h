@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/damage.h"
 #include "platform/draw_op.h"
 #include "platform/image.h"
 
@@ -30,8 +31,9 @@ class GlRenderer {
 
   // Makes the image's texture (creating it on first use) hold its whole pixel buffer.
   void Upload(Image& image);
-  // Draws the primitives in order into a drawable of width x height pixels.
-  void Draw(const std::vector<DrawOp>& ops, int width, int height);
+  // Draws the primitives in order into a drawable of width x height pixels,
+  // touching only the pixels inside `clip`.
+  void Draw(const std::vector<DrawOp>& ops, int width, int height, const PixelRect& clip);
 
  private:
   struct ContextLife {

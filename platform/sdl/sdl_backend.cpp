@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -14,6 +16,7 @@
 #include "platform/sdl/sanitizer_support.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_input.h"
+#include "platform/sdl/sub_buffer_present.h"
 
 namespace platform {
 namespace {
@@ -42,6 +45,19 @@ void OfferOnlyVisibleVideoDrivers() {
   SDL_SetHint(SDL_HINT_VIDEODRIVER, list.c_str());
 }
 
+// Mesa's software renderer starts one rasteriser thread per core and wakes every
+// one of them for each frame it draws. The game's frames are a few textured
+// quads: waking sixteen threads costs more than all of their pixel work, so
+// unless the player has chosen, it gets one thread per two million pixels of
+// screen (one up to 1920 x 1080), at most four. Other drivers ignore the setting.
+void ChooseSoftwareRasteriserThreads(const SDL_Rect& screen) {
+  const char* chosen = std::getenv("LP_NUM_THREADS");
+  if (chosen != nullptr && *chosen != '\0') return;
+  const int64_t pixels = static_cast<int64_t>(screen.w) * screen.h;
+  const int64_t threads = std::clamp<int64_t>((pixels + 2'099'999) / 2'100'000, 1, 4);
+  setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
+}
+
 // SDL names the drivers it tried; say what the player can act on instead.
 std::string NoDisplayReason() {
   const char* display = std::getenv("DISPLAY");
@@ -66,7 +82,7 @@ class SdlBackend final : public Backend {
   int DrawableWidth() override { return drawableW_; }
   int DrawableHeight() override { return drawableH_; }
   void Upload(Image& image) override { renderer_.Upload(image); }
-  void Present(const std::vector<DrawOp>& ops) override;
+  void Present(const std::vector<DrawOp>& ops, const PixelRect& damage) override;
   void PresentUnchanged() override { pacer_.AfterSkip(); }
   void PumpEvents(InputState& input) override;
   void WaitUntil(int64_t deadlineNs, InputState& input) override;
@@ -88,11 +104,14 @@ class SdlBackend final : public Backend {
   SDL_Window* window_ = nullptr;
   SDL_GLContext context_ = nullptr;
   GlRenderer renderer_;
+  sdl::SubBufferPresent subBuffer_;
   FramePacer pacer_;
   SdlAudio audio_;
   int windowW_ = 0, windowH_ = 0;
   int drawableW_ = 0, drawableH_ = 0;
   sdl::PointerScale pointerScale_;
+  static constexpr int64_t kPumpIntervalNs = 1'000'000;
+  int64_t lastPumpNs_ = INT64_MIN / 2;  // when the system's events were last read
   std::optional<std::pair<float, float>> warpedPointer_;  // in drawable pixels
 };
 
@@ -142,6 +161,7 @@ bool SdlBackend::OpenDisplay(const DesktopMode& mode, std::string& error) {
     error = std::string("Unable to set display mode: ") + SDL_GetError();
     return false;
   }
+  ChooseSoftwareRasteriserThreads(bounds);
   // The window is made at the display's own place and size: without a window
   // manager (Xvfb, a bare X server) the full-screen flag alone leaves it smaller.
   window_ = SDL_CreateWindow("Antipodes", bounds.x, bounds.y, bounds.w, bounds.h,
@@ -162,6 +182,7 @@ bool SdlBackend::OpenDisplay(const DesktopMode& mode, std::string& error) {
     CloseWindow();
     return false;
   }
+  subBuffer_.Init(window_);
   const bool swapWaits = SDL_GL_SetSwapInterval(1) == 0;
   const int hertz = mode.hertz > 0 ? mode.hertz : Desktop().hertz;
   // A display that reports no rate (Xvfb) has no refresh for the swap to wait on.
@@ -187,13 +208,19 @@ void SdlBackend::ReadSizes() {
   pointerScale_.y = windowH_ > 0 ? static_cast<float>(drawableH_) / static_cast<float>(windowH_) : 1.0f;
 }
 
-void SdlBackend::Present(const std::vector<DrawOp>& ops) {
+void SdlBackend::Present(const std::vector<DrawOp>& ops, const PixelRect& damage) {
   if (window_ == nullptr) {
     pacer_.AfterSkip();
     return;
   }
-  renderer_.Draw(ops, drawableW_, drawableH_);
-  SDL_GL_SwapWindow(window_);
+  if (subBuffer_.Active()) {
+    // The back buffer holds the last picture: only the damage is drawn and copied.
+    renderer_.Draw(ops, drawableW_, drawableH_, damage);
+    subBuffer_.Show(damage, drawableH_);
+  } else {
+    renderer_.Draw(ops, drawableW_, drawableH_, WholeScreen(drawableW_, drawableH_));
+    SDL_GL_SwapWindow(window_);
+  }
   pacer_.AfterSwap();
 }
 
@@ -244,7 +271,12 @@ void SdlBackend::Handle(const SDL_Event& event, InputState& input) {
 void SdlBackend::PumpEvents(InputState& input) {
   TakeStandingRequests(input);
   if (!videoReady_) return;
-  // One pump per query, then only what is already queued.
+  // A frame asks for its input a dozen times within a fraction of a millisecond;
+  // reading the display connection once for all of them is as fresh as reading it
+  // each time, and a still menu then costs the system almost nothing.
+  const int64_t now = NowNs();
+  if (now - lastPumpNs_ < kPumpIntervalNs) return;
+  lastPumpNs_ = now;
   SDL_PumpEvents();
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(event, input);
@@ -272,6 +304,7 @@ void SdlBackend::WaitUntil(int64_t deadlineNs, InputState& input) {
 }
 
 void SdlBackend::CloseWindow() {
+  subBuffer_.Reset();
   if (context_ != nullptr) {
     renderer_.Release();
     SDL_GL_DeleteContext(context_);

@@ -195,6 +195,14 @@ for p in "511 184" "511 583" "312 383" "711 383" "322 194" "701 573"; do
   expect_pixel probe4 $p "$WHITE" "inside the canvas"
 done
 [ "$(count_colour probe4 312 184 711 583 "$GREY")" -eq 0 ] || fail "probe4: grey shows inside the canvas"
+# The sliding square has come to rest at canvas (250, 200) after 100 frames; only
+# its last place may be black, every place it passed is white again.
+sleep 2.5
+shot probe4
+[ "$(count_colour probe4 562 384 571 393 "0 0 0")" -eq 100 ] || fail "probe4: the square is not (all) at its last place"
+[ "$(count_colour probe4 312 184 711 583 "0 0 0")" -eq 100 ] || fail "probe4: the sliding square left a trail behind"
+[ "$(count_colour probe4 362 384 561 393 "$WHITE")" -eq 2000 ] || fail "probe4: the square's way is not white again"
+note "probe, mode 4: a sliding square leaves no trail"
 expect_grey_box probe4 0 0 $((W - 1)) 183 "above the canvas"
 expect_grey_box probe4 0 584 $((W - 1)) $((H - 1)) "below the canvas"
 expect_grey_box probe4 0 184 311 583 "left of the canvas"
