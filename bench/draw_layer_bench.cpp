@@ -1,6 +1,7 @@
 // What the drawing layer costs per frame on the real backend, for a frame the size
 // of a match: the 512 x 512 terrain image, 20 small images (men, markers), the two
-// 400 x 17 button bars, a 300-segment shot trail and 100 rectangles.
+// 400 x 17 button bars, a 300-segment shot trail and 100 rectangles; still, and
+// turning as the picture does at a flip.
 //
 // It opens a real full-screen window, so it needs a display; a private one does:
 //
@@ -137,6 +138,24 @@ void RunFrames(benchmark::State& state, bool crater) {
 
 void BM_MatchFrame(benchmark::State& state) { RunFrames(state, false); }
 void BM_MatchFrameWithCrater(benchmark::State& state) { RunFrames(state, true); }
+// The picture turning by 2 degrees a frame, as it does for 90 frames at every
+// flip: everything moves, so everything is drawn.
+void BM_TurningFrame(benchmark::State& state) {
+  SetFrameSkipping(true);  // as in the game: only the changed area is drawn
+  float degrees = 0;
+  const int64_t process0 = ProcessNs();
+  for (auto _ : state) {
+    degrees -= 2.0f;
+    if (degrees <= -180.0f) degrees = 0.0f;
+    SetScreenRotation(degrees);
+    Scene().Draw();
+    Flip();
+  }
+  SetScreenRotation(0);
+  SetFrameSkipping(false);
+  state.counters["process_ms"] =
+      static_cast<double>(ProcessNs() - process0) / static_cast<double>(state.iterations()) / 1e6;
+}
 
 // The same frame again, with skipping on: what a still picture costs (the compare
 // with the frame on screen, and a refresh's wait without drawing).
@@ -159,6 +178,7 @@ void BM_UnchangedFrameSkipped(benchmark::State& state) {
 constexpr int kFrames = 300;  // five seconds at 60 Hz
 BENCHMARK(BM_MatchFrame)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MatchFrameWithCrater)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TurningFrame)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UnchangedFrameSkipped)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

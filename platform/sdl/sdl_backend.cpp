@@ -215,8 +215,13 @@ void SdlBackend::Present(const std::vector<DrawOp>& ops, const PixelRect& damage
   }
   if (subBuffer_.Active()) {
     // The back buffer holds the last picture: only the damage is drawn and copied.
-    renderer_.Draw(ops, drawableW_, drawableH_, damage);
-    subBuffer_.Show(damage, drawableH_);
+    // A clear confined to part of the screen is drawn pixel by pixel like any
+    // shape, while a whole-screen clear is nearly free: a large damage is
+    // cheaper drawn whole.
+    const PixelRect whole = WholeScreen(drawableW_, drawableH_);
+    const PixelRect area = damage.Area() * 2 > whole.Area() ? whole : damage;
+    renderer_.Draw(ops, drawableW_, drawableH_, area);
+    subBuffer_.Show(area, drawableH_);
   } else {
     renderer_.Draw(ops, drawableW_, drawableH_, WholeScreen(drawableW_, drawableH_));
     SDL_GL_SwapWindow(window_);
@@ -283,24 +288,12 @@ void SdlBackend::PumpEvents(InputState& input) {
 }
 
 void SdlBackend::WaitUntil(int64_t deadlineNs, InputState& input) {
-  for (;;) {
-    TakeStandingRequests(input);
-    const int64_t left = deadlineNs - NowNs();
-    if (left <= 0) return;
-    if (!videoReady_ || left < 2'000'000) {
-      // The last stretch is slept precisely; SDL's wait only counts milliseconds.
-      sdl::SleepUntilNs(deadlineNs);
-      return;
-    }
-    // Blocks on the display connection: the thread sleeps until an event arrives or
-    // the time is up, a millisecond early so the deadline is not overshot.
-    SDL_Event event;
-    const int ms = static_cast<int>((left - 1'000'000) / 1'000'000);
-    if (SDL_WaitEventTimeout(&event, ms) != 0) {
-      Handle(event, input);
-      while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(event, input);
-    }
-  }
+  // Nothing reacts to input before the next frame, which is what this waits for:
+  // one precise sleep, and the events are read when it is over (the timer pumps
+  // then). Waking for every pointer movement would only cost the system time.
+  TakeStandingRequests(input);
+  if (deadlineNs > NowNs()) sdl::SleepUntilNs(deadlineNs);
+  TakeStandingRequests(input);
 }
 
 void SdlBackend::CloseWindow() {
