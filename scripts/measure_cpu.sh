@@ -8,6 +8,9 @@
 #
 #   scripts/measure_cpu.sh BUILD_DIR [SECONDS] [WxH ...]
 #       (defaults: 10 s per figure; 1024x768 and 1440x900)
+#   ATTRACT_SECONDS=N measures the attract match over N seconds instead (an
+#   attract match mixes aiming, shots and 90-frame flips unevenly: a minute or
+#   more gives a steadier figure).
 #
 # The game runs untouched and unaided: the still menu is measured from 9 s after
 # its window appears (the intro is over and the menu has faded in), the attract
@@ -19,6 +22,7 @@ set -euo pipefail
 
 BUILD=${1:?usage: measure_cpu.sh BUILD_DIR [SECONDS] [WxH ...]}
 SECS=${2:-10}
+ATTRACT_SECS=${ATTRACT_SECONDS:-$SECS}
 shift $(($# >= 2 ? 2 : 1))
 SIZES=("$@")
 [ ${#SIZES[@]} -gt 0 ] || SIZES=(1024x768 1440x900)
@@ -72,12 +76,13 @@ threads() {
       awk '{ n = $1; gsub(/[-:]?[0-9]+$/, "", n); print n, $12 + $13 }'
   done | awk '{ s[$1] += $2 } END { for (n in s) print n, s[n] }' | sort
 }
-# cpu LABEL: % of one core over SECS, all threads; the breakdown goes to LABEL.threads
+# cpu LABEL [SECONDS]: % of one core over SECS (or SECONDS), all threads; the
+# breakdown goes to LABEL.threads
 cpu() {
-  local a b t0 t1
+  local a b t0 t1 secs=${2:-$SECS}
   threads >"$TMP/th0"
   a=$(sed 's/^.*) //' "/proc/$APP_PID/stat" | awk '{ print $12 + $13 }'); t0=$(date +%s.%N)
-  sleep "$SECS"
+  sleep "$secs"
   b=$(sed 's/^.*) //' "/proc/$APP_PID/stat" | awk '{ print $12 + $13 }'); t1=$(date +%s.%N)
   threads >"$TMP/th1"
   join -a 2 -e 0 -o 0,1.2,2.2 "$TMP/th0" "$TMP/th1" |
@@ -100,7 +105,7 @@ for size in "${SIZES[@]}"; do
   menu=$(cpu menu)
   echo "-- $size: the game, attract match" >&2
   at 40
-  attract=$(cpu attract)
+  attract=$(cpu attract "$ATTRACT_SECS")
   stop_app
   stop_x
   ROWS+=("$size $sq $menu $attract")
@@ -109,7 +114,7 @@ for size in "${SIZES[@]}"; do
   echo "   threads, attract: $(cat "$TMP/attract.threads")" >&2
 done
 
-echo "CPU in % of one core over $SECS s, all threads; LP_NUM_THREADS=${LP_NUM_THREADS:-unset}; goals: menu < square/10, attract < square/3"
+echo "CPU in % of one core over $SECS s (attract $ATTRACT_SECS s), all threads; LP_NUM_THREADS=${LP_NUM_THREADS:-unset}; goals: menu < square/10, attract < square/3"
 printf "%-10s %10s %10s %10s %12s %12s\n" screen square menu attract menu/square attract/square
 for row in "${ROWS[@]}"; do
   read -r size sq menu attract <<<"$row"

@@ -2,7 +2,9 @@
 # Start-up time of the game beside the bare SDL2 program that opens the same
 # window and context (bench/bare_window_bench): from exec to the first frame on
 # the screen, on a private Xvfb with Mesa's software OpenGL. Prints every run and
-# the medians.
+# the medians; also for the bare program drawing one textured quad through a
+# shader (--textured), which shows what the driver charges any program for its
+# first shaded picture.
 #
 #   scripts/measure_startup.sh BUILD_DIR [RUNS] [WxH]     (defaults: 15 runs, 1024x768)
 #
@@ -92,7 +94,7 @@ source "$(dirname "$0")/private_x.sh"
 start_x "${W}x${H}"
 
 # one_run PROGRAM: prints the seconds from exec to the first frame
-one_run() {
+one_run() {  # one_run PROGRAM [ARG...]
   local prog=$1 t0 t1 i
   "$TMP/watch" $((W / 2)) $((H / 2)) >"$TMP/watch.out" &
   WATCH_PID=$!
@@ -101,7 +103,7 @@ one_run() {
   rm -f "$TMP/t0"
   # bash's own clock, read without a fork, just before the exec
   env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
-    bash -c 'echo "$EPOCHREALTIME" >"$0"; exec "$@"' "$TMP/t0" "$prog" >"$TMP/app.out" 2>&1 &
+    bash -c 'echo "$EPOCHREALTIME" >"$0"; exec "$@"' "$TMP/t0" "$@" >"$TMP/app.out" 2>&1 &
   APP_PID=$!
   wait "$WATCH_PID" || { echo "no frame from $prog" >&2; exit 1; }
   WATCH_PID=""
@@ -117,20 +119,27 @@ median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]
 
 # One run of each to warm the page cache and the driver's shader cache alike.
 one_run "$BARE" >/dev/null
+one_run "$BARE" --textured >/dev/null
 one_run "$GAME" >/dev/null
 : >"$TMP/bare.txt"
+: >"$TMP/textured.txt"
 : >"$TMP/game.txt"
-echo "run  bare_s   game_s"
+echo "run  bare_s   textured_s  game_s"
 for i in $(seq 1 "$RUNS"); do
   b=$(one_run "$BARE")
+  x=$(one_run "$BARE" --textured)
   g=$(one_run "$GAME")
   echo "$b" >>"$TMP/bare.txt"
+  echo "$x" >>"$TMP/textured.txt"
   echo "$g" >>"$TMP/game.txt"
-  printf "%3d  %.4f  %.4f\n" "$i" "$b" "$g"
+  printf "%3d  %.4f  %.4f      %.4f\n" "$i" "$b" "$x" "$g"
 done
 mb=$(median <"$TMP/bare.txt")
+mx=$(median <"$TMP/textured.txt")
 mg=$(median <"$TMP/game.txt")
 echo "screen ${W}x${H}, $RUNS runs each, LP_NUM_THREADS=${LP_NUM_THREADS:-unset}"
-awk -v b="$mb" -v g="$mg" 'BEGIN {
+awk -v b="$mb" -v x="$mx" -v g="$mg" 'BEGIN {
   printf "median exec to first frame: bare %.1f ms, game %.1f ms, game/bare %.3f (%+.1f%%)\n",
-         b * 1000, g * 1000, g / b, (g / b - 1) * 100 }'
+         b * 1000, g * 1000, g / b, (g / b - 1) * 100
+  printf "the bare program drawing one textured quad with a shader: %.1f ms (%+.1f%% of bare); game/that %.3f (%+.1f%%)\n",
+         x * 1000, (x / b - 1) * 100, g / x, (g / x - 1) * 100 }'

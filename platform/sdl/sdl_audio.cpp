@@ -1,10 +1,13 @@
 #include "platform/sdl/sdl_audio.h"
 
+#include "platform/sdl/mixer_library.h"
+
 #include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace platform::sdl {
@@ -17,6 +20,7 @@ struct SdlAudio::DeviceSound {
   std::vector<Uint8> converted;
   Mix_Chunk* chunk = nullptr;
   std::shared_ptr<MixerLife> life;
+  const MixerApi* mixer = nullptr;
 
   DeviceSound() = default;
   DeviceSound(const DeviceSound&) = delete;
@@ -26,7 +30,7 @@ struct SdlAudio::DeviceSound {
     // Sounds are often released after the program has closed the mixer (globals go
     // last); the mixer plays nothing then, and only the chunk's memory is left.
     if (life && life->open)
-      Mix_FreeChunk(chunk);
+      mixer->FreeChunk(chunk);
     else
       SDL_free(chunk);
   }
@@ -65,21 +69,26 @@ std::vector<Uint8> ToDeviceFormat(const Pcm& pcm, Uint16 format, int channels, i
 bool SdlAudio::Ready() {
   if (tried_) return open_;
   tried_ = true;
-  const char* reason = nullptr;
+  std::string reason;
+  bool failed = true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     reason = SDL_GetError();
-  } else if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-    reason = Mix_GetError();
+  } else if ((mix_ = Mixer(reason)) == nullptr) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  } else if (mix_->OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+    reason = SDL_GetError();  // the mixer reports through SDL's error
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  } else {
+    failed = false;
   }
-  if (reason != nullptr) {
+  if (failed) {
     std::fprintf(stderr, "antipodes: no audio device (%s); playing without sound\n",
-                 *reason != '\0' ? reason : "unknown reason");
+                 !reason.empty() ? reason.c_str() : "unknown reason");
     std::fflush(stderr);
     return false;
   }
-  Mix_QuerySpec(&rate_, &format_, &channels_);
-  Mix_AllocateChannels(kChannels);
+  mix_->QuerySpec(&rate_, &format_, &channels_);
+  mix_->AllocateChannels(kChannels);
   life_ = std::make_shared<MixerLife>();
   open_ = true;
   return true;
@@ -87,8 +96,8 @@ bool SdlAudio::Ready() {
 
 void SdlAudio::Close() {
   if (!open_) return;
-  Mix_HaltChannel(-1);
-  Mix_CloseAudio();
+  mix_->HaltChannel(-1);
+  mix_->CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   life_->open = false;
   open_ = false;
@@ -96,7 +105,7 @@ void SdlAudio::Close() {
 }
 
 int SdlAudio::Start(int channel, const SoundPtr& sound, Mix_Chunk* chunk) {
-  const int playing = Mix_PlayChannel(channel, chunk, sound->Loops() ? -1 : 0);
+  const int playing = mix_->PlayChannelTimed(channel, chunk, sound->Loops() ? -1 : 0, -1);
   if (ValidChannel(playing)) started_[playing] = sound;
   return playing;
 }
@@ -106,6 +115,7 @@ Mix_Chunk* SdlAudio::ChunkFor(const SoundPtr& sound) {
   if (copy && copy->life == life_) return copy->chunk;
   copy = std::make_shared<DeviceSound>();
   copy->life = life_;
+  copy->mixer = mix_;
   // Waits here if the sound is still being decoded in the background.
   const Pcm& pcm = sound->Samples();
   if (pcm.channels > 0 && pcm.rate > 0 && !pcm.samples.empty()) {
@@ -113,11 +123,11 @@ Mix_Chunk* SdlAudio::ChunkFor(const SoundPtr& sound) {
       // No copy: 7.6 MB of music would otherwise be duplicated, and copying it
       // stalls the frame that first plays it. The mixer only reads the samples.
       auto* samples = reinterpret_cast<Uint8*>(const_cast<int16_t*>(pcm.samples.data()));
-      copy->chunk = Mix_QuickLoad_RAW(samples, static_cast<Uint32>(pcm.samples.size() * sizeof(int16_t)));
+      copy->chunk = mix_->QuickLoadRaw(samples, static_cast<Uint32>(pcm.samples.size() * sizeof(int16_t)));
     } else {
       copy->converted = ToDeviceFormat(pcm, format_, channels_, rate_);
       if (!copy->converted.empty())
-        copy->chunk = Mix_QuickLoad_RAW(copy->converted.data(), static_cast<Uint32>(copy->converted.size()));
+        copy->chunk = mix_->QuickLoadRaw(copy->converted.data(), static_cast<Uint32>(copy->converted.size()));
     }
   }
   sound->deviceData = copy;  // kept even when empty, so a bad sound is not retried
@@ -128,7 +138,7 @@ int SdlAudio::ReserveChannel() {
   if (!Ready() || reserved_ >= kChannels) return -1;
   // Reserved channels are the lowest ones; Mix_ReserveChannels keeps free-channel
   // plays off all of them.
-  Mix_ReserveChannels(reserved_ + 1);
+  mix_->ReserveChannels(reserved_ + 1);
   return reserved_++;
 }
 
@@ -137,10 +147,10 @@ int SdlAudio::PlayOnFreeChannel(const SoundPtr& sound) {
   Mix_Chunk* chunk = ChunkFor(sound);
   if (chunk == nullptr) return -1;
   for (int channel = reserved_; channel < kChannels; ++channel) {
-    if (Mix_Playing(channel)) continue;
+    if (mix_->Playing(channel)) continue;
     // A free channel starts at full volume whatever it was last set to, and is set
     // before the sound starts so that not one buffer plays at the old level.
-    Mix_Volume(channel, MIX_MAX_VOLUME);
+    mix_->Volume(channel, MIX_MAX_VOLUME);
     return Start(channel, sound, chunk);
   }
   return -1;
@@ -152,13 +162,13 @@ void SdlAudio::PlayOnChannel(int channel, const SoundPtr& sound) {
 }
 
 bool SdlAudio::Playing(int channel) {
-  return ValidChannel(channel) && Ready() && Mix_Playing(channel) != 0;
+  return ValidChannel(channel) && Ready() && mix_->Playing(channel) != 0;
 }
 
 void SdlAudio::SetVolume(int channel, float volume) {
   if (!ValidChannel(channel) || !Ready()) return;
   const float v = volume > 0.0f ? std::min(volume, 1.0f) : 0.0f;  // NaN counts as silence
-  Mix_Volume(channel, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
+  mix_->Volume(channel, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
 }
 
 }  // namespace platform::sdl

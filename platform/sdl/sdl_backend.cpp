@@ -12,6 +12,7 @@
 #include "platform/layer_state.h"
 #include "platform/sdl/frame_pacer.h"
 #include "platform/sdl/gl_renderer.h"
+#include "platform/sdl/mixer_library.h"
 #include "platform/sdl/quit_signals.h"
 #include "platform/sdl/sanitizer_support.h"
 #include "platform/sdl/sdl_audio.h"
@@ -227,6 +228,8 @@ void SdlBackend::Present(const std::vector<DrawOp>& ops, const PixelRect& damage
     SDL_GL_SwapWindow(window_);
   }
   pacer_.AfterSwap();
+  // The picture is up; the mixer's libraries can load while the intro plays.
+  sdl::StartLoadingMixer();
 }
 
 void SdlBackend::TakeStandingRequests(InputState& input) {
