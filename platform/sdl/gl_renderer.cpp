@@ -144,6 +144,11 @@ bool GlRenderer::Init(std::string& error) {
 
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
+  glDisable(GL_SCISSOR_TEST);
+  // Every entry point is looked up on its first call, and a lookup waits for any
+  // library another thread is loading (the mixer loads during the intro): the
+  // clipping of partial frames is looked up now, before the first frame.
+  glScissor(0, 0, 1, 1);
   glDisable(GL_DITHER);  // exact colours: the palette's grey must read back as itself
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   blend_ = -1;
