@@ -58,7 +58,8 @@ class Backend {
 
   // Reads pending system events into `input`.
   virtual void PumpEvents(InputState& input) = 0;
-  // Sleeps until the clock reaches `deadlineNs`, reading events into `input`.
+  // Sleeps until the clock reaches `deadlineNs`. Requests that must not wait (a quit
+  // signal) land in `input`; events may be left for the next PumpEvents.
   virtual void WaitUntil(int64_t deadlineNs, InputState& input) = 0;
   virtual int64_t NowNs() = 0;
 
