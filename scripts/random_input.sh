@@ -284,6 +284,12 @@ visit_plate() {
   local view rot mode kind
   shot menu
   view=$(menu_view menu) || return 0
+  # Only a menu at rest: a turning menu (Enter or the flip plate a moment ago) can
+  # match the figures' test points by chance at some angle, and its plates are
+  # elsewhere. Two photographs a few frames apart must agree.
+  pause_ms 120
+  shot menu-again
+  cmp -s "$E2E_TMP/menu.rgb" "$E2E_TMP/menu-again.rgb" || { trace "visit put off: the menu is moving"; return 0; }
   read -r rot mode <<<"$view"
   kind=${KINDS[$NEXT_KIND]}
   trace "visit: the menu shows at rotation $rot in mode $mode; plate $kind"
