@@ -16,6 +16,13 @@
 
 using namespace platform;
 
+void SetUpCanvas(int borderMode) {
+  SetBorderMode(borderMode);
+  SetVirtualResolution(400, 400);
+  SetScreenFocus(200, 200);
+  SetOrigin(-200, -200);
+}
+
 void Startup() {
   RegisterEmbeddedFiles();
 
@@ -34,10 +41,7 @@ void Startup() {
   SetGraphicsDriver(kGraphicsBackBuffer);
   Graphics(dWidth, dHeight, dDepth, dHertz, 0);
 
-  SetBorderMode(4);
-  SetVirtualResolution(400, 400);
-  SetScreenFocus(200, 200);
-  SetOrigin(-200, -200);
+  SetUpCanvas(4);
 
   SetClsColor(127, 127, 127);
   SetBlend(3);

@@ -1,6 +1,10 @@
 #pragma once
 // Start-up and the main loop.
 
+// The playfield's virtual canvas as start-up maps it: 400 x 400 units in the given
+// scaling mode (4: whole-number scale, 2: fit the screen), centred, with drawing
+// coordinates from its top-left corner.
+void SetUpCanvas(int borderMode);
 // Start-up steps up to entering the main loop (registration, sounds, display,
 // intro, timer, orientation, palette).
 void Startup();

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/game.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
 
@@ -55,10 +56,7 @@ int main(int argc, char** argv) {
   InstallBackend(MakeSdlBackend());
   SetGraphicsDriver(kGraphicsBackBuffer);
   Graphics(DesktopWidth(), DesktopHeight(), DesktopDepth(), DesktopHertz(), 0);
-  SetBorderMode(mode);
-  SetVirtualResolution(400, 400);
-  SetScreenFocus(200, 200);
-  SetOrigin(-200, -200);
+  SetUpCanvas(mode);  // as the game maps its canvas
   SetClsColor(127, 127, 127);
   SetBlend(3);
 

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "app/game.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
 
@@ -188,10 +189,7 @@ int main(int argc, char** argv) {
   InstallBackend(MakeSdlBackend());
   SetGraphicsDriver(kGraphicsBackBuffer);
   Graphics(DesktopWidth(), DesktopHeight(), DesktopDepth(), DesktopHertz(), 0);  // exits 1 without a display
-  SetBorderMode(4);
-  SetVirtualResolution(400, 400);
-  SetScreenFocus(200, 200);
-  SetOrigin(-200, -200);
+  SetUpCanvas(4);
   SetClsColor(127, 127, 127);
   SetBlend(3);
   SetFrameSkipping(false);

@@ -108,17 +108,7 @@ class Worker {
     std::weak_ptr<TMan> lastMan;
     if (team[1]) lastMan = team[1]->men[7];
 
-    // A match depends on nothing but its seed: the view, the scaling mode, the frame
-    // timer and the drag mode start afresh.
-    screenRot = screenTarget = 0;
-    SetScreenRotation(0);
-    borderMode = 0;
-    SetBorderMode(4);
-    timer = CreateTimer(60.0);
-    TTeam::dMode = 0;
-    SeedRnd(static_cast<int>(seed));
-    demoMode = human ? 0 : 1;  // attract mode's computers also turn the view
-    InitGame(game[0], game[1]);
+    StartSeededMatch(seed, game[0], game[1]);
     if (!lastLevel.expired() || !lastTeam0.expired() || !lastTeam1.expired() || !lastShot.expired() ||
         !lastMan.expired())
       Report(seed, 0, "the last match's objects outlived the start of this one");

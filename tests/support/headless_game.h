@@ -3,12 +3,17 @@
 // their load values, the embedded files registered, the display open at the given
 // size, the virtual canvas mapped, and the start-up palette installed. Shared by
 // the unit tests and the headless benchmarks.
+#include <cstdint>
 #include <memory>
 
+#include "app/game.h"
 #include "app/globals.h"
 #include "assets/embedded.h"
+#include "battle/match.h"
+#include "battle/team.h"
 #include "palette/palette.h"
 #include "platform/headless/headless_backend.h"
+#include "platform/layer_state.h"
 #include "platform/platform.h"
 
 inline std::shared_ptr<platform::HeadlessBackend> StartHeadlessGame(int width = 1024,
@@ -25,11 +30,26 @@ inline std::shared_ptr<platform::HeadlessBackend> StartHeadlessGame(int width = 
   dDepth = 24;
   dHertz = 60;
   Graphics(width, height, 24, 60, 0);
-  SetBorderMode(4);
-  SetVirtualResolution(400, 400);
-  SetScreenFocus(200, 200);
-  SetOrigin(-200, -200);
+  SetUpCanvas(4);
   argb = red = green = blue = {0, 0, 0};
   SwitchColor(StartupScheme());
   return backend;
+}
+
+// A fresh match that depends on nothing but its seed: the view upright, the
+// scaling mode and the drag mode at their start, a new frame timer, no input
+// pending. A game of two computers (a and b both 0) is an attract match.
+inline void StartSeededMatch(uint32_t seed, int a, int b) {
+  using namespace platform;
+  screenRot = screenTarget = 0;
+  SetScreenRotation(0);
+  borderMode = 0;
+  SetBorderMode(4);
+  timer = CreateTimer(60.0);
+  TTeam::dMode = 0;
+  Layer().input.FlushKeys();
+  Layer().input.FlushMouse();
+  SeedRnd(static_cast<int>(seed));
+  demoMode = a == 0 && b == 0 ? 1 : 0;  // attract mode's computers also turn the view
+  InitGame(a, b);
 }

@@ -15,6 +15,7 @@
 #include "battle/match.h"
 #include "platform/layer_state.h"
 #include "platform/platform.h"
+#include "tests/support/headless_game.h"
 #include "tests/unit/match_invariants.h"
 #include "tests/unit/test_support.h"
 
@@ -31,20 +32,7 @@ class InvariantsTest : public GameTest {
     team = {nullptr, nullptr};
   }
 
-  // A fresh match that depends on nothing but its seed.
-  void StartMatch(uint32_t seed, int a, int b) {
-    screenRot = screenTarget = 0;
-    SetScreenRotation(0);
-    borderMode = 0;
-    SetBorderMode(4);
-    timer = CreateTimer(60.0);
-    TTeam::dMode = 0;
-    Layer().input.FlushKeys();
-    Layer().input.FlushMouse();
-    SeedRnd(static_cast<int>(seed));
-    demoMode = a == 0 && b == 0 ? 1 : 0;
-    InitGame(a, b);
-  }
+  void StartMatch(uint32_t seed, int a, int b) { StartSeededMatch(seed, a, b); }
 
   static void ExpectNoneBroken(const mi::Checker& checker, uint32_t seed) {
     for (int r = 0; r < mi::kRuleCount; ++r)

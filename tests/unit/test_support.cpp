@@ -26,10 +26,7 @@ void GameTest::UseDesktop(int width, int height) {
   dWidth = width;
   dHeight = height;
   Graphics(width, height, 24, 60, 0);
-  SetBorderMode(borderMode == 0 ? 4 : 2);
-  SetVirtualResolution(400, 400);
-  SetScreenFocus(200, 200);
-  SetOrigin(-200, -200);
+  SetUpCanvas(borderMode == 0 ? 4 : 2);
   SetScreenRotation(static_cast<float>(screenRot));
 }
 
