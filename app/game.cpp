@@ -1,8 +1,5 @@
 #include "app/game.h"
 
-#include <algorithm>
-
-#include "app/globals.h"
 #include "assets/embedded.h"
 #include "battle/level.h"
 #include "battle/shot.h"
@@ -13,6 +10,7 @@
 #include "palette/palette.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
+#include "state/globals.h"
 
 using namespace platform;
 
@@ -41,7 +39,7 @@ void Startup() {
   SetGraphicsDriver(kGraphicsBackBuffer);
   Graphics(dWidth, dHeight, dDepth, dHertz, 0);
 
-  SetUpCanvas(4);
+  SetUpCanvas(kBorderWholeScale);
 
   SetClsColor(127, 127, 127);
   SetBlend(3);
@@ -102,10 +100,10 @@ bool MainLoopPass() {
   if (gameOn == 0) {
     DrawMenu();
   } else {
-    const int notOnTurn = std::max(TTeam::turn, 0);
+    const int onTurn = TTeam::SlotOf(TTeam::turn);
     level->Draw();
-    team[notOnTurn]->Draw();
-    team[1 - notOnTurn]->Draw();
+    team[1 - onTurn]->Draw();
+    team[onTurn]->Draw();
     if (shot) shot->Draw();
   }
 

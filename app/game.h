@@ -2,8 +2,8 @@
 // Start-up and the main loop.
 
 // The playfield's virtual canvas as start-up maps it: 400 x 400 units in the given
-// scaling mode (4: whole-number scale, 2: fit the screen), centred, with drawing
-// coordinates from its top-left corner.
+// scaling mode (platform::kBorderWholeScale or platform::kBorderExactFit), centred,
+// with drawing coordinates from its top-left corner.
 void SetUpCanvas(int borderMode);
 // Start-up steps up to entering the main loop (registration, sounds, display,
 // intro, timer, orientation, palette).

@@ -3,10 +3,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/globals.h"
 #include "battle/man.h"
+#include "battle/sign.h"
 #include "battle/team.h"
 #include "screen/screen.h"
+#include "state/globals.h"
 
 using namespace platform;
 
@@ -16,8 +17,6 @@ constexpr int kAimFrames = 120;     // how long the aim is shown before the shot
 constexpr int kNoEnemyFrames = 180; // how long a winner waits before the match ends
 constexpr float kFarTarget = 250.0f;
 
-int Sign(int v) { return (v > 0) - (v < 0); }
-
 }  // namespace
 
 void TTeam::BotLogic() {
@@ -26,11 +25,11 @@ void TTeam::BotLogic() {
 
   // A fresh scan every frame, from a random slot, keeps the generator's sequence
   // the same whichever frame of the turn this is.
-  int i = Rand(0, 7);
+  int i = Rand(0, kMen - 1);
   const int first = i;
   while (enemy.men[i]->live == 0) {
     i = i + 1;
-    if (i == 8) i = 0;
+    if (i == kMen) i = 0;
     if (i == first) break;
   }
   const TMan& t = *enemy.men[i];
@@ -98,6 +97,6 @@ void TTeam::BotLogic() {
   if (botCount > kAimFrames) {
     botCount = 0;
     // From the man's own position, without the half pixel a person's shot gets.
-    Fire(static_cast<float>(s.x + 1), static_cast<float>(s.y + 6 * vert));
+    Fire(static_cast<float>(MuzzleX()), static_cast<float>(MuzzleY()));
   }
 }

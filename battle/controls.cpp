@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/globals.h"
 #include "battle/man.h"
 #include "battle/team.h"
 #include "screen/screen.h"
+#include "state/globals.h"
 
 using namespace platform;
 
@@ -31,12 +31,12 @@ bool OddTick() { return (TimerTicks(timer) & 1) != 0; }
 
 void TTeam::HumanLogic() {
   TMan& m = *men[nMan];
-  const bool inBar = Between(mY, static_cast<float>(hudY), static_cast<float>(hudY + 16));
+  const bool inBar = Between(mY, static_cast<float>(hudY), static_cast<float>(hudY + kHudRows));
 
   if (mHit != 0) {
     // The 9 x 9 square around the aim tip, edges included.
-    const double x0 = m.x - 3.5 + power * Cos(angle);
-    const double y0 = m.y - 4 + 6 * vert + power * Sin(angle);
+    const double x0 = AimCornerX(1.0, 4.5);
+    const double y0 = AimCornerY(1.0, 4.5);
     const bool inGrab = x0 <= mX && mX <= x0 + 9 && y0 <= mY && mY <= y0 + 9;
     // The first zone that matches acts: where the aim tip lies over FLIP, EXIT or
     // FIRE the button wins; over a walk button the drag does. A FLIP click while
@@ -61,8 +61,8 @@ void TTeam::HumanLogic() {
   if (mDown != 0) {
     if (dMode == 1) {
       // The aim tip follows the pointer, up to full power away from the launch point.
-      const float dx = mX - static_cast<float>(m.x + 1);
-      const float dy = mY - (static_cast<float>(m.y + 6 * vert) + 0.5f);
+      const float dx = mX - LaunchX();
+      const float dy = mY - LaunchY();
       angle = static_cast<float>(ATan2(dy, dx));
       power = static_cast<float>(std::min(std::sqrt(static_cast<double>(dx * dx + dy * dy)),
                                           static_cast<double>(kMaxPower)));
@@ -98,8 +98,4 @@ void TTeam::HumanLogic() {
   power = std::min(kMaxPower, std::max(0.0f, power));
 }
 
-void TTeam::FireHuman() {
-  const TMan& m = *men[nMan];
-  // The launch point: half a pixel into the man's first row away from his ground.
-  Fire(static_cast<float>(m.x + 1), static_cast<float>(m.y + 0.5 + 6 * vert));
-}
+void TTeam::FireHuman() { Fire(LaunchX(), LaunchY()); }

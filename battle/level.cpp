@@ -1,7 +1,8 @@
 #include "battle/level.h"
 
-#include <algorithm>
 #include <cstdlib>
+
+#include "battle/field_square.h"
 
 using namespace platform;
 
@@ -85,13 +86,10 @@ int TLevel::CheckLine(int x0, int y0, int x1, int y1, int& hitX, int& hitY,
 }
 
 void TLevel::Deform(int x, int y, int r, int sign) {
-  const int left = std::max(x - r, 0);
-  const int top = std::max(y - r, 0);
-  const int right = std::min(x + r, kSize);
-  const int bottom = std::min(y + r, kSize);
+  const TFieldSquare s = FieldSquare(x, y, r);
   const uint32_t colour = static_cast<uint32_t>(sign < 0 ? argb[0] : argb[1]);
-  if (right - left > 0 && bottom - top > 0) {
-    Pixmap square = PixmapWindow(pix, left, top, right - left, bottom - top);
+  if (s.w > 0 && s.h > 0) {
+    Pixmap square = PixmapWindow(pix, s.x, s.y, s.w, s.h);
     ClearPixels(square, colour);
   }
   altered = 1;

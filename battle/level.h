@@ -4,8 +4,8 @@
 // reads and paints is exactly what the player sees.
 #include <cstdint>
 
-#include "app/globals.h"
 #include "platform/platform.h"
+#include "state/globals.h"
 
 class TLevel {
  public:

@@ -1,20 +1,19 @@
 #include "battle/man.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-#include "app/globals.h"
+#include "battle/field_square.h"
 #include "battle/level.h"
+#include "battle/sign.h"
 #include "battle/team.h"
+#include "state/globals.h"
 
 using namespace platform;
 
 namespace {
 
 constexpr int kCraterHalf = 8;  // half-size of the square a dying man leaves
-
-int Sign(int v) { return (v > 0) - (v < 0); }
 
 bool InField(int row) { return row >= 0 && row < TLevel::kSize; }
 
@@ -82,21 +81,18 @@ void TMan::Kill() {
   const int cx = x + 1;
   const int cy = y + 4 * vert;
   if (level) level->Deform(cx, cy, kCraterHalf, -vert);
-  bx = std::max(cx - kCraterHalf, 0);
-  by = std::max(cy - kCraterHalf, 0);
-  w = std::min(cx + kCraterHalf, TLevel::kSize) - bx;
-  h = std::min(cy + kCraterHalf, TLevel::kSize) - by;
+  const TFieldSquare crater = FieldSquare(cx, cy, kCraterHalf);
+  bx = crater.x;
+  by = crater.y;
+  w = crater.w;
+  h = crater.h;
 
   const std::shared_ptr<TTeam>& own = team[1 - frame];
   if (!own) return;
-  // Bounds are closed: a teammate touching the square's far edge still dies.
   // Each victim's own chain runs before the next teammate is tested.
   for (const std::shared_ptr<TMan>& m : own->men) {
     if (!m) continue;
-    if (m->x + 1 >= bx && m->x <= bx + w &&
-        std::max(m->y, m->y - 8 * vert) >= by && std::min(m->y, m->y - 8 * vert) <= by + h &&
-        m->live != 0)
-      m->Kill();
+    if (Touches(*m, crater, vert) && m->live != 0) m->Kill();
   }
 }
 

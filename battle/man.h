@@ -3,6 +3,7 @@
 // he walks through, which stops him, which way he falls and is drawn) follows
 // from his orientation vert.
 #include "platform/platform.h"
+#include "state/globals.h"
 
 class TMan {
  public:
@@ -17,7 +18,8 @@ class TMan {
   int bx = 0, by = 0, w = 0, h = 0;  // his crater rectangle
   float alpha = 0.0f;                // the crater's fade
 
-  static platform::ImagePtr img;  // man.png, two cells of 6 x 15, handle (2, 7)
+  // man.png, two cells of 6 x 15, handle (2, 7); kept with the game's state.
+  static inline platform::ImagePtr& img = globals.manShared.img;
 
   void Init(int vert);
   void Logic();

@@ -1,9 +1,9 @@
 #include "battle/match.h"
 
-#include "app/globals.h"
 #include "battle/level.h"
 #include "battle/shot.h"
 #include "battle/team.h"
+#include "state/globals.h"
 
 using namespace platform;
 

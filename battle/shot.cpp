@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-#include "app/globals.h"
+#include "battle/field_square.h"
 #include "battle/level.h"
 #include "battle/man.h"
 #include "battle/team.h"
+#include "state/globals.h"
 
 using namespace platform;
 
@@ -44,20 +45,19 @@ void TShot::Logic() {
     y = static_cast<float>(hitY);
     level->Deform(hitX, hitY, cSize, team);
     hit = 1;
-    bx = std::max(hitX - cSize, 0);
-    by = std::max(hitY - cSize, 0);
-    w = std::min(hitX + cSize, TLevel::kSize) - bx;
-    h = std::min(hitY + cSize, TLevel::kSize) - by;
+    const TFieldSquare blast = FieldSquare(hitX, hitY, cSize);
+    bx = blast.x;
+    by = blast.y;
+    w = blast.w;
+    h = blast.h;
     // The field `team` is the shooter's vert; the enemy is ::team[max(team, 0)].
     const std::shared_ptr<TTeam>& enemy = ::team[std::max(team, 0)];
     if (!enemy) return;
-    // Closed bounds, like a man's crater. A man already taken by a chain is dead
-    // when the loop reaches him, so the second explosion sounds only for direct hits.
+    // A man already taken by a chain is dead when the loop reaches him, so the
+    // second explosion sounds only for direct hits.
     for (const std::shared_ptr<TMan>& m : enemy->men) {
       if (!m) continue;
-      if (m->x + 1 >= bx && m->x <= bx + w &&
-          std::max(m->y, m->y - 8 * team) >= by && std::min(m->y, m->y - 8 * team) <= by + h &&
-          m->live != 0) {
+      if (Touches(*m, blast, team) && m->live != 0) {
         m->Kill();
         PlaySound(sfxExp2);
       }

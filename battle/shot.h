@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "state/globals.h"
 
 class TNode {
  public:
@@ -25,7 +26,10 @@ class TShot {
   int bx = 0, by = 0, w = 0, h = 0;  // the blast rectangle
 
   static constexpr int cSize = 16;  // half-size of the crater and the blast
-  static platform::SoundPtr sfxExp, sfxExp2, sfxShoot;
+  // Kept with the game's state.
+  static inline platform::SoundPtr& sfxExp = globals.shotShared.sfxExp;
+  static inline platform::SoundPtr& sfxExp2 = globals.shotShared.sfxExp2;
+  static inline platform::SoundPtr& sfxShoot = globals.shotShared.sfxShoot;
 
   void Init(float x, float y, float xVel, float yVel, int team);
   void Logic();

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/globals.h"
 #include "battle/shot.h"
+#include "state/globals.h"
 
 using namespace platform;
 
@@ -15,14 +15,14 @@ bool Alive(const std::shared_ptr<TMan>& m) { return m && m->live == 1; }
 // straight back because the team it reached has nobody left standing.
 void PassTurn(int handBack) {
   TTeam::turn = -TTeam::turn;
-  const std::shared_ptr<TTeam>& p = team[1 - std::max(0, TTeam::turn)];
+  const std::shared_ptr<TTeam>& p = team[TTeam::SlotOf(TTeam::turn)];
   if (p) {
     const int s = p->nMan;
     // The man after the current one is tried first and the current one last, so
     // a lone survivor keeps his selection.
     do {
       p->nMan = p->nMan + 1;
-      if (p->nMan == 8) p->nMan = 0;
+      if (p->nMan == TTeam::kMen) p->nMan = 0;
     } while (!Alive(p->men[p->nMan]) && p->nMan != s);
 
     if (p->nMan == s && !Alive(p->men[s])) {
@@ -54,9 +54,9 @@ void TTeam::Init(int v, int h) {
   vert = v;
   frame = std::max(v, 0);
   index = 1 - frame;
-  hudY = frame * 363 + 10;
+  hudY = frame * (kHudYBottom - kHudYTop) + kHudYTop;
   human = h;
-  nMan = Rand(0, 7);
+  nMan = Rand(0, kMen - 1);
   // Slot order: each man places himself on the terrain as he is made, so a seed
   // always gives the same line-up.
   for (std::shared_ptr<TMan>& m : men) {

@@ -2,9 +2,9 @@
 // whose opacity tells whose turn it is and whether the computer is playing.
 #include <algorithm>
 
-#include "app/globals.h"
 #include "battle/man.h"
 #include "battle/team.h"
+#include "state/globals.h"
 
 using namespace platform;
 
@@ -49,14 +49,11 @@ void TTeam::DrawSelection() {
 }
 
 void TTeam::DrawAim() {
-  const TMan& m = *men[nMan];
-  const double c = Cos(angle);
-  const double sn = Sin(angle);
   // The tip square is centred on the aim tip, the point the mouse grabs.
-  DrawRect(static_cast<float>(m.x - 0.5 + power * c),
-           static_cast<float>(m.y - 1 + 6 * vert + power * sn), 3, 3);
+  DrawRect(static_cast<float>(AimCornerX(1.0, 1.5)), static_cast<float>(AimCornerY(1.0, 1.5)),
+           3, 3);
   // Dots at three quarters, half and a quarter of the way from the launch point.
   for (const double f : {0.75, 0.5, 0.25})
-    DrawRect(static_cast<float>(m.x + 0.5 + f * power * c),
-             static_cast<float>(m.y + 6 * vert + f * power * sn), 1, 1);
+    DrawRect(static_cast<float>(AimCornerX(f, 0.5)), static_cast<float>(AimCornerY(f, 0.5)), 1,
+             1);
 }

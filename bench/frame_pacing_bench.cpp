@@ -25,11 +25,11 @@
 #include <vector>
 
 #include "app/game.h"
-#include "app/globals.h"
 #include "battle/shot.h"
 #include "platform/backend.h"
 #include "platform/sdl/sdl_backend.h"
 #include "screen/screen.h"
+#include "state/globals.h"
 
 using namespace platform;
 

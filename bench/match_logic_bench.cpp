@@ -5,7 +5,6 @@
 
 #include <memory>
 
-#include "app/globals.h"
 #include "assets/embedded.h"
 #include "battle/level.h"
 #include "battle/match.h"
@@ -14,9 +13,10 @@
 #include "palette/palette.h"
 #include "platform/backend.h"
 #include "platform/headless/headless_backend.h"
-#include "tests/support/headless_game.h"
 #include "platform/platform.h"
 #include "platform/resources.h"
+#include "state/globals.h"
+#include "tests/support/headless_game.h"
 
 using namespace platform;
 

@@ -29,14 +29,14 @@
 #include <thread>
 #include <vector>
 
-#include "app/globals.h"
 #include "assets/embedded.h"
 #include "battle/match.h"
 #include "palette/palette.h"
 #include "platform/headless/headless_backend.h"
-#include "tests/support/headless_game.h"
 #include "platform/platform.h"
 #include "platform/resources.h"
+#include "state/globals.h"
+#include "tests/support/headless_game.h"
 #include "tests/unit/match_invariants.h"
 
 using namespace platform;

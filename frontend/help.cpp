@@ -1,10 +1,9 @@
 #include "frontend/help.h"
 
-#include <algorithm>
-
-#include "app/globals.h"
+#include "battle/level.h"
 #include "battle/team.h"
 #include "platform/platform.h"
+#include "state/globals.h"
 
 using namespace platform;
 
@@ -38,23 +37,29 @@ void LoadMenuLabels() {
   imgHelp7 = LoadCentredLabel("help7.png");
 }
 
+// The labels' row on the bar of the team in `slot`. On team[1]'s bar, the top one,
+// it is the bar's middle row, hudY + 8; on team[0]'s it is that row mirrored
+// through the field, 400 - 18, one row below that bar's own middle (373 + 8).
+int LabelRow(int slot) {
+  constexpr int kTopRow = TTeam::kHudYTop + 8;
+  return slot == 1 ? kTopRow : TLevel::kSize - kTopRow;
+}
+
 void DrawMatchLabels() {
   if (!imgHelp1) LoadMatchLabels();
 
-  const int t = 1 - std::max(TTeam::turn, 0);  // slot of the team on turn
+  const int t = TTeam::SlotOf(TTeam::turn);
   const TTeam& onTurn = *team[t];
-  const TMan& m = *onTurn.men[onTurn.nMan];
 
-  // The middle rows of the team's HUD bar: EXIT, the walk-fire-walk group, FLIP.
-  const float barY = t == 1 ? 18.0f : 382.0f;
+  // On the team's HUD bar: EXIT, the walk-fire-walk group, FLIP.
+  const float barY = static_cast<float>(LabelRow(t));
   DrawImage(imgHelp1, 25.0f, barY);
   DrawImage(imgHelp3, 374.0f, barY);
   DrawImage(imgHelp4, 200.0f, barY);
 
   // The aim tip, worked out in double and only then rounded, as the aim marker's is.
-  const double tipX = (m.x + 1) + Cos(TTeam::angle) * TTeam::power;
-  const double tipY = (m.y + 0.5 + TTeam::turn * 6) + Sin(TTeam::angle) * TTeam::power;
-  DrawImage(imgHelp2, static_cast<float>(tipX), static_cast<float>(tipY));
+  DrawImage(imgHelp2, static_cast<float>(onTurn.AimCornerX(1.0, 0.0)),
+            static_cast<float>(onTurn.AimCornerY(1.0, 0.0)));
 
   DrawImage(imgHelp5, 200.0f, -8.0f);
 }

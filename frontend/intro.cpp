@@ -1,7 +1,7 @@
 #include "frontend/intro.h"
 
-#include "app/globals.h"
 #include "platform/platform.h"
+#include "state/globals.h"
 
 using namespace platform;
 

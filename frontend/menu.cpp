@@ -1,10 +1,12 @@
 #include "frontend/menu.h"
 
-#include "app/globals.h"
+#include <array>
+
 #include "battle/match.h"
 #include "palette/palette.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
+#include "state/globals.h"
 
 using namespace platform;
 
@@ -13,34 +15,51 @@ namespace {
 // Menu frames without a match start before the computer plays itself, 30 s.
 constexpr int kAttractWait = 1800;
 
-// The button row of the menu picture; a click counts only strictly inside.
-bool OnButton(float left, float right) {
-  return mX > left && mX < right && mY > 285.0f && mY < 300.0f;
-}
-
 void StartMatch(int a, int b) {
   InitGame(a, b);
   PlaySound(sfxSelect);
 }
 
-// The first rectangle that holds the pointer wins; a click on nothing, or on the
-// flip plate while the screen is still turning, gets the refusal sound.
+// A button of the menu picture: its columns on the button row, whether it takes a
+// click now, and what the click does.
+struct TMenuButton {
+  float left, right;
+  bool (*ready)();
+  void (*press)();
+};
+
+bool Always() { return true; }
+
+void ExitProgram() {
+  PlaySound(sfxSelect);
+  End();
+}
+
+// In the order they are tried: the first that holds the pointer and is ready wins.
+// The flip rectangle is 3 pixels inside each end of its plate, off the arrowheads.
+constexpr std::array<TMenuButton, 5> kButtons = {{
+    {244.0f, 275.0f, ScreenAtRest, StartFlip},
+    {166.0f, 182.0f, Always, [] { StartMatch(1, 0); }},  // a person as team 1, the computer team 0
+    {192.0f, 208.0f, Always, [] { StartMatch(1, 1); }},  // two people
+    {218.0f, 234.0f, Always, [] { StartMatch(0, 1); }},  // a person as team 0, the computer team 1
+    {124.0f, 156.0f, Always, ExitProgram},
+}};
+
+// The button row of the menu picture; a click counts only strictly inside.
+bool OnButton(const TMenuButton& b) {
+  return mX > b.left && mX < b.right && mY > 285.0f && mY < 300.0f;
+}
+
+// A click on nothing, or on the flip plate while the screen is still turning, gets
+// the refusal sound.
 void MenuClick() {
-  // The flip rectangle is 3 pixels inside each end of its plate, off the arrowheads.
-  if (OnButton(244.0f, 275.0f) && ScreenAtRest()) {
-    StartFlip();
-  } else if (OnButton(166.0f, 182.0f)) {
-    StartMatch(1, 0);  // a person plays team 1, the computer team 0
-  } else if (OnButton(192.0f, 208.0f)) {
-    StartMatch(1, 1);
-  } else if (OnButton(218.0f, 234.0f)) {
-    StartMatch(0, 1);  // a person plays team 0, the computer team 1
-  } else if (OnButton(124.0f, 156.0f)) {
-    PlaySound(sfxSelect);
-    End();
-  } else {
-    PlaySound(sfxNoSelect);
+  for (const TMenuButton& b : kButtons) {
+    if (OnButton(b) && b.ready()) {
+      b.press();
+      return;
+    }
   }
+  PlaySound(sfxNoSelect);
 }
 
 // The music starts silent on its own channel and rises to full over 101 frames;

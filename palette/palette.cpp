@@ -1,7 +1,7 @@
 #include "palette/palette.h"
 
-#include "app/globals.h"
 #include "platform/platform.h"
+#include "state/globals.h"
 
 namespace {
 constexpr int C(uint32_t v) { return static_cast<int>(v); }

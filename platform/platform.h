@@ -14,6 +14,7 @@
 #include "platform/pixmap.h"
 #include "platform/resources.h"
 #include "platform/sound.h"
+#include "platform/virtual_screen.h"  // kBorderWholeScale, kBorderExactFit
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 #include "screen/screen.h"
 
-#include "app/globals.h"
 #include "platform/platform.h"
+#include "state/globals.h"
 
 using namespace platform;
 
@@ -23,9 +23,11 @@ void DoScreen() {
   // F is asked only when F10 had no hit, so both in one frame toggle twice over two frames.
   if (KeyHit(kKeyF10) || KeyHit(kKeyF)) {
     borderMode = 1 - borderMode;
-    SetBorderMode(borderMode == 0 ? 4 : 2);
+    SetBorderMode(ScalingMode(borderMode));
   }
 }
+
+int ScalingMode(int mode) { return mode == 0 ? kBorderWholeScale : kBorderExactFit; }
 
 bool ScreenAtRest() { return screenRot == screenTarget; }
 

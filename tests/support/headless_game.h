@@ -7,7 +7,6 @@
 #include <memory>
 
 #include "app/game.h"
-#include "app/globals.h"
 #include "assets/embedded.h"
 #include "battle/match.h"
 #include "battle/team.h"
@@ -15,6 +14,7 @@
 #include "platform/headless/headless_backend.h"
 #include "platform/layer_state.h"
 #include "platform/platform.h"
+#include "state/globals.h"
 
 inline std::shared_ptr<platform::HeadlessBackend> StartHeadlessGame(int width = 1024,
                                                                      int height = 768) {
@@ -30,7 +30,7 @@ inline std::shared_ptr<platform::HeadlessBackend> StartHeadlessGame(int width = 
   dDepth = 24;
   dHertz = 60;
   Graphics(width, height, 24, 60, 0);
-  SetUpCanvas(4);
+  SetUpCanvas(kBorderWholeScale);
   argb = red = green = blue = {0, 0, 0};
   SwitchColor(StartupScheme());
   return backend;
@@ -44,7 +44,7 @@ inline void StartSeededMatch(uint32_t seed, int a, int b) {
   screenRot = screenTarget = 0;
   SetScreenRotation(0);
   borderMode = 0;
-  SetBorderMode(4);
+  SetBorderMode(kBorderWholeScale);
   timer = CreateTimer(60.0);
   TTeam::dMode = 0;
   Layer().input.FlushKeys();

@@ -9,11 +9,11 @@
 #include <sstream>
 #include <string>
 
-#include "app/globals.h"
 #include "battle/level.h"
 #include "battle/man.h"
 #include "battle/team.h"
 #include "platform/platform.h"
+#include "state/globals.h"
 
 namespace battle_fixtures {
 

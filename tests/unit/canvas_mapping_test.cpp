@@ -1,10 +1,10 @@
 // The canvas mapping onto the screen and the pointer's way back through it.
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
 #include "platform/layer_state.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
+#include "state/globals.h"
 #include "tests/unit/test_support.h"
 
 using namespace platform;

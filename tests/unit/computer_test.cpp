@@ -6,12 +6,12 @@
 #include <cmath>
 #include <set>
 
-#include "app/globals.h"
 #include "battle/level.h"
 #include "battle/man.h"
 #include "battle/shot.h"
 #include "battle/team.h"
 #include "platform/platform.h"
+#include "state/globals.h"
 #include "tests/unit/team_fixtures.h"
 #include "tests/unit/test_support.h"
 

@@ -8,13 +8,13 @@
 #include <initializer_list>
 #include <vector>
 
-#include "app/globals.h"
 #include "battle/level.h"
 #include "battle/man.h"
 #include "battle/shot.h"
 #include "battle/team.h"
 #include "platform/layer_state.h"
 #include "platform/platform.h"
+#include "state/globals.h"
 #include "tests/unit/team_fixtures.h"
 #include "tests/unit/test_support.h"
 

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "app/game.h"
-#include "app/globals.h"
 #include "battle/man.h"
 #include "battle/team.h"
 #include "frontend/help.h"
 #include "platform/layer_state.h"
 #include "platform/platform.h"
+#include "state/globals.h"
 #include "tests/unit/test_support.h"
 
 using namespace platform;

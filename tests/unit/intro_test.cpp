@@ -5,10 +5,10 @@
 #include <ostream>
 #include <string>
 
-#include "app/globals.h"
 #include "frontend/intro.h"
 #include "platform/layer_state.h"
 #include "platform/platform.h"
+#include "state/globals.h"
 #include "tests/unit/test_support.h"
 
 using namespace platform;

@@ -11,10 +11,10 @@
 #include <ostream>
 #include <string>
 
-#include "app/globals.h"
 #include "battle/match.h"
 #include "platform/layer_state.h"
 #include "platform/platform.h"
+#include "state/globals.h"
 #include "tests/support/headless_game.h"
 #include "tests/unit/match_invariants.h"
 #include "tests/unit/test_support.h"

@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "app/game.h"
-#include "app/globals.h"
 #include "battle/level.h"
 #include "battle/match.h"
 #include "battle/shot.h"
 #include "battle/team.h"
 #include "platform/layer_state.h"
+#include "state/globals.h"
 #include "tests/unit/test_support.h"
 
 using namespace platform;

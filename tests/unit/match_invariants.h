@@ -24,7 +24,6 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
 #include "battle/level.h"
 #include "battle/man.h"
 #include "battle/shot.h"
@@ -34,6 +33,7 @@
 #include "platform/layer_state.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
+#include "state/globals.h"
 
 namespace match_invariants {
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/globals.h"
 #include "battle/level.h"
 #include "battle/man.h"
 #include "battle/match.h"
@@ -13,6 +12,7 @@
 #include "battle/team.h"
 #include "platform/layer_state.h"
 #include "platform/platform.h"
+#include "state/globals.h"
 #include "tests/unit/test_support.h"
 
 using namespace platform;

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "app/game.h"
-#include "app/globals.h"
 #include "battle/team.h"
 #include "frontend/intro.h"
 #include "frontend/menu.h"
 #include "palette/palette.h"
 #include "platform/layer_state.h"
 #include "platform/platform.h"
+#include "state/globals.h"
 #include "tests/unit/test_support.h"
 
 using namespace platform;

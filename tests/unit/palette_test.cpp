@@ -1,9 +1,9 @@
 // The colour schemes and what installing one does.
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
 #include "palette/palette.h"
 #include "platform/layer_state.h"
+#include "state/globals.h"
 #include "tests/unit/test_support.h"
 
 namespace {

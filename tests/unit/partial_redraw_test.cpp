@@ -9,12 +9,12 @@
 #include <limits>
 
 #include "app/game.h"
-#include "app/globals.h"
 #include "battle/match.h"
 #include "platform/damage.h"
 #include "platform/headless/raster.h"
 #include "platform/layer_state.h"
 #include "platform/platform.h"
+#include "state/globals.h"
 #include "tests/unit/test_support.h"
 
 using namespace platform;

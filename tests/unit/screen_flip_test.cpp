@@ -1,10 +1,10 @@
 // The half-turn animation, its request protocol, and the scaling-mode keys.
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
 #include "platform/layer_state.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
+#include "state/globals.h"
 #include "tests/unit/test_support.h"
 
 using namespace platform;

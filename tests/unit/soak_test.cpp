@@ -8,7 +8,6 @@
 #include <array>
 #include <memory>
 
-#include "app/globals.h"
 #include "battle/level.h"
 #include "battle/man.h"
 #include "battle/match.h"
@@ -16,6 +15,7 @@
 #include "battle/team.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
+#include "state/globals.h"
 #include "tests/unit/team_fixtures.h"
 #include "tests/unit/test_support.h"
 

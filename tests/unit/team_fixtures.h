@@ -4,11 +4,11 @@
 // leaves it. Everything works on the game's globals.
 #include <memory>
 
-#include "app/globals.h"
 #include "battle/level.h"
 #include "battle/man.h"
 #include "battle/shot.h"
 #include "battle/team.h"
+#include "state/globals.h"
 #include "tests/unit/battle_fixtures.h"
 
 namespace team_fixtures {

@@ -7,6 +7,7 @@
 #include "palette/palette.h"
 #include "platform/layer_state.h"
 #include "platform/platform.h"
+#include "screen/screen.h"
 
 using namespace platform;
 
@@ -26,7 +27,7 @@ void GameTest::UseDesktop(int width, int height) {
   dWidth = width;
   dHeight = height;
   Graphics(width, height, 24, 60, 0);
-  SetUpCanvas(borderMode == 0 ? 4 : 2);
+  SetUpCanvas(ScalingMode(borderMode));
   SetScreenRotation(static_cast<float>(screenRot));
 }
 

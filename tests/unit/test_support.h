@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "app/globals.h"
 #include "platform/headless/headless_backend.h"
+#include "state/globals.h"
 
 class GameTest : public ::testing::Test {
  protected:

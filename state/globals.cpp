@@ -1,0 +1,5 @@
+#include "state/globals.h"
+
+TGlobals globals;
+
+void ResetGlobals() { globals = TGlobals{}; }
