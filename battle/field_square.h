@@ -5,6 +5,7 @@
 
 #include "battle/level.h"
 #include "battle/man.h"
+#include "platform/platform.h"
 
 struct TFieldSquare {
   int x = 0, y = 0;  // top-left pixel
@@ -16,6 +17,20 @@ inline TFieldSquare FieldSquare(int cx, int cy, int r) {
   const int left = std::max(cx - r, 0);
   const int top = std::max(cy - r, 0);
   return {left, top, std::min(cx + r, TLevel::kSize) - left, std::min(cy + r, TLevel::kSize) - top};
+}
+
+// Keeps the square in the four fields a crater or a blast holds it in.
+inline void Store(const TFieldSquare& s, int& bx, int& by, int& w, int& h) {
+  bx = s.x;
+  by = s.y;
+  w = s.w;
+  h = s.h;
+}
+
+// Draws the stored square flat in the drawing state's colour and alpha.
+inline void DrawSquare(int bx, int by, int w, int h) {
+  platform::DrawRect(static_cast<float>(bx), static_cast<float>(by), static_cast<float>(w),
+                     static_cast<float>(h));
 }
 
 // Whether man m's two foot columns and the rows from his foot row to 8 rows on the

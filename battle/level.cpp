@@ -74,9 +74,7 @@ int TLevel::CheckLine(int x0, int y0, int x1, int y1, int& hitX, int& hitY,
     }
     const int px = steep ? b : a;
     const int py = steep ? a : b;
-    if (static_cast<unsigned>(px) >= static_cast<unsigned>(kSize) ||
-        static_cast<unsigned>(py) >= static_cast<unsigned>(kSize) ||
-        ClassInside(px, py) == stopClass) {
+    if (!OnField(px, py) || ClassInside(px, py) == stopClass) {
       hitX = px;
       hitY = py;
       return 1;

@@ -29,6 +29,11 @@ class TLevel {
   void Deform(int x, int y, int r, int sign);
 
  private:
+  // One unsigned comparison per axis covers both x < 0 and x >= kSize.
+  static bool OnField(int x, int y) {
+    return static_cast<unsigned>(x) < static_cast<unsigned>(kSize) &&
+           static_cast<unsigned>(y) < static_cast<unsigned>(kSize);
+  }
   // Class of a pixel known to be inside the field.
   int ClassInside(int x, int y) const {
     const uint32_t c = pix.ReadPixel(x, y);
@@ -40,9 +45,6 @@ class TLevel {
 
 // Men and shots ask for pixels many times a frame, so the read stays inline.
 inline int TLevel::CheckPix(int x, int y) const {
-  // One unsigned comparison per axis covers both x < 0 and x >= kSize.
-  if (static_cast<unsigned>(x) >= static_cast<unsigned>(kSize) ||
-      static_cast<unsigned>(y) >= static_cast<unsigned>(kSize))
-    return 0;
+  if (!OnField(x, y)) return 0;
   return ClassInside(x, y);
 }

@@ -7,6 +7,7 @@
 #include "battle/level.h"
 #include "battle/sign.h"
 #include "battle/team.h"
+#include "palette/palette.h"
 #include "state/globals.h"
 
 using namespace platform;
@@ -82,10 +83,7 @@ void TMan::Kill() {
   const int cy = y + 4 * vert;
   if (level) level->Deform(cx, cy, kCraterHalf, -vert);
   const TFieldSquare crater = FieldSquare(cx, cy, kCraterHalf);
-  bx = crater.x;
-  by = crater.y;
-  w = crater.w;
-  h = crater.h;
+  Store(crater, bx, by, w, h);
 
   const std::shared_ptr<TTeam>& own = team[1 - frame];
   if (!own) return;
@@ -101,14 +99,13 @@ void TMan::Draw() {
     float row = static_cast<float>(y);
     if (victory != 0)
       row = static_cast<float>(y + vert * 8.0 * std::abs(Sin(static_cast<double>(victory))));
-    SetColor(red[index], green[index], blue[index]);
+    SetPaletteColor(index);
     DrawImage(img, static_cast<float>(x), row, frame);
     SetColor(255, 255, 255);
   } else if (alpha > 0.0f) {
-    SetColor(red[2], green[2], blue[2]);
+    SetPaletteColor(2);
     SetAlpha(alpha);
-    DrawRect(static_cast<float>(bx), static_cast<float>(by), static_cast<float>(w),
-             static_cast<float>(h));
+    DrawSquare(bx, by, w, h);
     SetColor(255, 255, 255);
     SetAlpha(1.0f);
   }

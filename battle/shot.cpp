@@ -6,6 +6,7 @@
 #include "battle/level.h"
 #include "battle/man.h"
 #include "battle/team.h"
+#include "palette/palette.h"
 #include "state/globals.h"
 
 using namespace platform;
@@ -46,10 +47,7 @@ void TShot::Logic() {
     level->Deform(hitX, hitY, cSize, team);
     hit = 1;
     const TFieldSquare blast = FieldSquare(hitX, hitY, cSize);
-    bx = blast.x;
-    by = blast.y;
-    w = blast.w;
-    h = blast.h;
+    Store(blast, bx, by, w, h);
     // The field `team` is the shooter's vert; the enemy is ::team[max(team, 0)].
     const std::shared_ptr<TTeam>& enemy = ::team[std::max(team, 0)];
     if (!enemy) return;
@@ -74,7 +72,7 @@ void TShot::Logic() {
 }
 
 void TShot::Draw() {
-  SetColor(red[2], green[2], blue[2]);
+  SetPaletteColor(2);
   SetAlpha(alpha);
   // No line runs into the launch point: the start value is off every trail.
   float px = -1.0f, py = -1.0f;
@@ -84,8 +82,7 @@ void TShot::Draw() {
     py = node->y;
   }
   if (hit == 1) {
-    DrawRect(static_cast<float>(bx), static_cast<float>(by), static_cast<float>(w),
-             static_cast<float>(h));
+    DrawSquare(bx, by, w, h);
   }
   SetColor(255, 255, 255);
   SetAlpha(1.0f);

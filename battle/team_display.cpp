@@ -4,6 +4,7 @@
 
 #include "battle/man.h"
 #include "battle/team.h"
+#include "palette/palette.h"
 #include "state/globals.h"
 
 using namespace platform;
@@ -19,7 +20,7 @@ void TTeam::Draw() {
   for (const std::shared_ptr<TMan>& m : men)
     if (m) m->Draw();
 
-  SetColor(red[2], green[2], blue[2]);
+  SetPaletteColor(2);
   if (turn == vert && !shot) {
     // After the victory the winners hop without markers; the bar stays as it is.
     if (victory == 0) {
@@ -33,7 +34,7 @@ void TTeam::Draw() {
   // Plates in the background colour, then outlines and labels in the team's own
   // colour at the same opacity.
   DrawImage(imgHud, 0, static_cast<float>(hudY), 0);
-  SetColor(red[index], green[index], blue[index]);
+  SetPaletteColor(index);
   DrawImage(imgHud, 0, static_cast<float>(hudY), 1);
   SetColor(255, 255, 255);
   SetAlpha(1.0f);

@@ -121,7 +121,7 @@ void DrawMenu() {
   SetAlpha(credAlpha);
   // Panel and plates first, then the figures in the two team colours over them.
   for (int i = 2; i >= 0; --i) {
-    SetColor(red[i], green[i], blue[i]);
+    SetPaletteColor(i);
     DrawImage(imgMenu, 200.0f, 200.0f, i);
   }
   SetColor(255, 255, 255);

@@ -36,3 +36,5 @@ int SwitchColor(const std::array<int, 3>& scheme) {
   platform::SetClsColor(red[2], green[2], blue[2]);
   return 0;
 }
+
+void SetPaletteColor(int i) { platform::SetColor(red[i], green[i], blue[i]); }
