@@ -49,8 +49,8 @@ class TTeam {
 
   // The selected man's points on his aim. The muzzle is the column right of his
   // left foot, six rows from his feet towards his body; the computer fires from
-  // there. A person fires from the launch point, half a pixel further along the
-  // rows. Both are exact in float: whole numbers and halves of a few hundred.
+  // there. A person fires from the launch point, half a pixel down the canvas from
+  // it. Both are exact in float: whole numbers and halves of a few hundred.
   int MuzzleX() const { return men[nMan]->x + 1; }
   int MuzzleY() const { return men[nMan]->y + 6 * vert; }
   float LaunchX() const { return static_cast<float>(MuzzleX()); }
