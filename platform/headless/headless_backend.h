@@ -78,7 +78,7 @@ class HeadlessBackend final : public Backend {
   int Skipped() const { return skipped_; }                // of them, identical to the last
   const std::vector<DrawOp>& LastFrame() const { return lastFrame_; }
   const PixelRect& LastDamage() const { return lastDamage_; }   // of the last frame; empty if skipped
-  // Frames handed over when the layer said its first frame was shown; one entry per call.
+  // Presented() at each FirstFrameShown call (the layer makes one, after its first frame).
   const std::vector<int>& FirstFrameCalls() const { return firstFrameCalls_; }
   std::vector<std::string> uploads;                       // image names, in order
   HeadlessAudio& Sounds() { return audio_; }
