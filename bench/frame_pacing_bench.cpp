@@ -87,6 +87,7 @@ class RecordingBackend final : public Backend {
     Shown(false, [&] { real_->Present(ops, damage); });
   }
   void PresentUnchanged() override { Shown(true, [&] { real_->PresentUnchanged(); }); }
+  void FirstFrameShown() override { real_->FirstFrameShown(); }
   void PumpEvents(InputState& input) override { real_->PumpEvents(input); }
   void WaitUntil(int64_t deadlineNs, InputState& input) override {
     real_->WaitUntil(deadlineNs, input);

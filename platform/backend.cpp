@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/layer_state.h"
-
 namespace platform {
 namespace {
 std::shared_ptr<Backend>& Installed() {
@@ -12,11 +10,6 @@ std::shared_ptr<Backend>& Installed() {
   return backend;
 }
 }  // namespace
-
-LayerState& Layer() {
-  static LayerState state;
-  return state;
-}
 
 void InstallBackend(std::shared_ptr<Backend> backend) { Installed() = std::move(backend); }
 
@@ -27,7 +20,5 @@ Backend& CurrentBackend() {
   }
   return *Installed();
 }
-
-bool HasBackend() { return Installed() != nullptr; }
 
 }  // namespace platform

@@ -2,7 +2,8 @@
 // The contract between the game's platform layer and a machine. The real backend
 // speaks to SDL2, OpenGL and SDL2_mixer; the headless backend records what the
 // game did and replays scripted input, for tests. Everything above this interface
-// (drawing state, the virtual canvas, the timer, loaders) is shared by both.
+// (drawing state, the virtual canvas, the timer, loaders, the sound decoders) is
+// shared by every backend; a new machine implements only what is below.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -55,6 +56,11 @@ class Backend {
   virtual void Present(const std::vector<DrawOp>& ops, const PixelRect& damage) = 0;
   // The frame is the same as the last one shown: wait as Present would, show nothing.
   virtual void PresentUnchanged() = 0;
+  // Called once, when the first frame has been handed over (Present or
+  // PresentUnchanged has returned) and before the next one is drawn. Work kept
+  // off the first frame so as not to delay it may start now, on a worker: the
+  // layer starts its sound decoders at the same moment, just after this returns.
+  virtual void FirstFrameShown() = 0;
 
   // Reads pending system events into `input`.
   virtual void PumpEvents(InputState& input) = 0;
@@ -72,6 +78,5 @@ class Backend {
 // The backend the platform layer uses; set once by main() or by a test.
 void InstallBackend(std::shared_ptr<Backend> backend);
 Backend& CurrentBackend();
-bool HasBackend();
 
 }  // namespace platform

@@ -119,7 +119,7 @@ void MidHandleImage(const ImagePtr& image) {
   image->handleY = static_cast<float>(image->cellHeight) / 2.0f;
 }
 
-Pixmap& LockImage(const ImagePtr& image, int /*frame*/) {
+Pixmap& LockImage(const ImagePtr& image) {
   image->stale = true;
   return image->pixels;
 }

@@ -42,6 +42,6 @@ ImagePtr LoadAnimImage(std::string_view url, int w, int h, int first, int count,
 void SetImageHandle(const ImagePtr& image, float x, float y);
 void MidHandleImage(const ImagePtr& image);  // half the cell's width and height
 // The image's own pixel buffer (the same object every time); the next draw uploads it.
-Pixmap& LockImage(const ImagePtr& image, int frame = 0);
+Pixmap& LockImage(const ImagePtr& image);
 
 }  // namespace platform

@@ -46,9 +46,6 @@ bool MouseDown(int button) {
   return button == 1 && in.mouseDown;
 }
 
-float MouseX() { return Pumped().mouseX; }
-float MouseY() { return Pumped().mouseY; }
-
 void FlushKeys() { Pumped().FlushKeys(); }
 
 bool AppTerminate() {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/platform.h"
+
 namespace platform {
 
 Pixmap::Pixmap(int width, int height)
@@ -28,5 +30,11 @@ void Pixmap::Fill(uint32_t argb) {
   if (store_ == nullptr || width_ <= 0 || height_ <= 0) return;
   for (int y = 0; y < height_; ++y) std::fill_n(Row(y), width_, argb);
 }
+
+Pixmap PixmapWindow(const Pixmap& pixmap, int x, int y, int w, int h) {
+  return pixmap.Window(x, y, w, h);
+}
+void ClearPixels(Pixmap& pixmap, uint32_t argb) { pixmap.Fill(argb); }
+uint32_t ReadPixel(const Pixmap& pixmap, int x, int y) { return pixmap.ReadPixel(x, y); }
 
 }  // namespace platform

@@ -69,8 +69,6 @@ bool KeyDown(int key);
 int GetChar();
 int MouseHit(int button = 1);
 bool MouseDown(int button = 1);
-float MouseX();  // drawable pixels
-float MouseY();
 void FlushKeys();
 bool AppTerminate();
 

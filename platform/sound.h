@@ -70,7 +70,7 @@ SoundPtr LoadSound(std::string_view url, int flags = 0);
 // samples are wanted sooner): decoding beside the driver's start-up slows the
 // start-up down, and nothing needs a sound before the intro is on the screen.
 SoundPtr LoadSoundInBackground(std::string_view url, int flags = 0);
-// Lets background decodes begin; the drawing layer calls it once a frame is shown.
+// Lets background decodes begin; the layer calls it once the first frame is shown.
 void StartBackgroundDecoding();
 
 }  // namespace platform

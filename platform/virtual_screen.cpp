@@ -9,8 +9,9 @@ void VirtualScreen::Recompute() {
   float s = std::min(screenW / virtualW, screenH / virtualH);
   if (mode & kBorderWholeScale) s = std::max(std::floor(s), 1.0f);
   scale = s;
-  extentW = screenW / s;
-  extentH = screenH / s;
+  // The whole screen in canvas units.
+  const float extentW = screenW / s;
+  const float extentH = screenH / s;
   marginX = (extentW - virtualW) * 0.5f;
   marginY = (extentH - virtualH) * 0.5f;
   if (mode & kBorderWholeScale) {

@@ -12,7 +12,6 @@ struct VirtualScreen {
   float virtualW = 400.0f, virtualH = 400.0f;    // canvas units
   int mode = kBorderWholeScale;
   float scale = 1.0f;                            // pixels per canvas unit
-  float extentW = 400.0f, extentH = 400.0f;      // the whole screen in canvas units
   float marginX = 0.0f, marginY = 0.0f;          // screen corner to canvas corner, in units
   float rotation = 0.0f, cosR = 1.0f, sinR = 0.0f;
   float focusX = 0.0f, focusY = 0.0f;

@@ -8,7 +8,6 @@ int HeadlessAudio::ReserveChannel() {
   for (int i = 0; i < kChannels; ++i) {
     if (!channels_[i].reserved && !channels_[i].sound) {
       channels_[i].reserved = true;
-      ++reservedCount_;
       return i;
     }
   }
@@ -96,11 +95,7 @@ void HeadlessBackend::RequestQuit(int frame) {
   At(frame, [](InputState& in) { in.quitRequested = true; });
 }
 
-bool HeadlessBackend::OpenDisplay(const DesktopMode& mode, std::string& error) {
-  if (!displayFailure_.empty()) {
-    error = displayFailure_;
-    return false;
-  }
+bool HeadlessBackend::OpenDisplay(const DesktopMode& mode, std::string& /*error*/) {
   mode_.width = mode.width > 0 ? mode.width : mode_.width;
   mode_.height = mode.height > 0 ? mode.height : mode_.height;
   displayOpened = true;

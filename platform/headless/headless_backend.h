@@ -52,7 +52,6 @@ class HeadlessAudio final : public AudioDevice {
   };
   void Start(int channel, const SoundPtr& sound);
   Channel channels_[kChannels];
-  int reservedCount_ = 0;
   std::function<int64_t()> clock_;
   std::function<int()> frame_;
 };
@@ -73,13 +72,14 @@ class HeadlessBackend final : public Backend {
   void ReleaseMouse(int frame);
   void Click(int frame, float px, float py);  // move, press, release a frame later
   void RequestQuit(int frame);
-  void FailDisplay(std::string reason) { displayFailure_ = std::move(reason); }
 
   // --- what happened ---
   int Presented() const { return presented_; }            // frames handed over, shown or not
   int Skipped() const { return skipped_; }                // of them, identical to the last
   const std::vector<DrawOp>& LastFrame() const { return lastFrame_; }
   const PixelRect& LastDamage() const { return lastDamage_; }   // of the last frame; empty if skipped
+  // Presented() at each FirstFrameShown call (the layer makes one, after its first frame).
+  const std::vector<int>& FirstFrameCalls() const { return firstFrameCalls_; }
   std::vector<std::string> uploads;                       // image names, in order
   HeadlessAudio& Sounds() { return audio_; }
   // Paints every presented frame into `Screen()` when enabled, as the real screen
@@ -98,6 +98,7 @@ class HeadlessBackend final : public Backend {
   void Upload(Image& image) override { uploads.push_back(image.name); }
   void Present(const std::vector<DrawOp>& ops, const PixelRect& damage) override;
   void PresentUnchanged() override;
+  void FirstFrameShown() override { firstFrameCalls_.push_back(presented_); }
   void PumpEvents(InputState& input) override;
   void WaitUntil(int64_t deadlineNs, InputState& input) override;
   int64_t NowNs() override { return nowNs_; }
@@ -112,10 +113,10 @@ class HeadlessBackend final : public Backend {
   PixelRect lastDamage_;
   int presented_ = 0;
   int skipped_ = 0;
+  std::vector<int> firstFrameCalls_;
   int64_t nowNs_ = 0;
   bool raster_ = false;
   RasterImage screen_;
-  std::string displayFailure_;
   HeadlessAudio audio_;
 };
 

@@ -19,8 +19,6 @@ class FramePacer {
   void Configure(int hertz, bool driverWaits);
   void AfterSwap();  // a frame was shown
   void AfterSkip();  // a frame was not shown, but takes its refresh all the same
-  bool SelfPaced() const { return selfPaced_; }
-  int64_t PeriodNs() const { return periodNs_; }
 
  private:
   void WaitOutRefresh(int64_t now);

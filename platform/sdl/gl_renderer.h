@@ -27,7 +27,6 @@ class GlRenderer {
   // Frees the renderer's objects while the context is still current; textures
   // that images still hold become inert. Later calls are harmless.
   void Release();
-  bool Ready() const { return life_ != nullptr; }
 
   // Makes the image's texture (creating it on first use) hold its whole pixel buffer.
   void Upload(Image& image);

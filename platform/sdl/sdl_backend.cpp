@@ -85,6 +85,8 @@ class SdlBackend final : public Backend {
   void Upload(Image& image) override { renderer_.Upload(image); }
   void Present(const std::vector<DrawOp>& ops, const PixelRect& damage) override;
   void PresentUnchanged() override { pacer_.AfterSkip(); }
+  // The picture is up; the mixer's libraries can load while the intro plays.
+  void FirstFrameShown() override { sdl::StartLoadingMixer(); }
   void PumpEvents(InputState& input) override;
   void WaitUntil(int64_t deadlineNs, InputState& input) override;
   int64_t NowNs() override { return sdl::MonotonicNs(); }
@@ -228,8 +230,6 @@ void SdlBackend::Present(const std::vector<DrawOp>& ops, const PixelRect& damage
     SDL_GL_SwapWindow(window_);
   }
   pacer_.AfterSwap();
-  // The picture is up; the mixer's libraries can load while the intro plays.
-  sdl::StartLoadingMixer();
 }
 
 void SdlBackend::TakeStandingRequests(InputState& input) {

@@ -1,6 +1,7 @@
 // The drawing layer's promises: lines reach their last pixel, locked images are
 // uploaded again (once, and only then), pixel windows share their parent's memory,
-// and a frame identical to the one on screen is not drawn again.
+// a frame identical to the one on screen is not drawn again, and the backend
+// hears once that the first frame is up.
 #include <gtest/gtest.h>
 
 #include "platform/layer_state.h"
@@ -121,6 +122,16 @@ TEST_F(DrawingLayerTest, UnchangedFrameIsNotDrawnAgain) {
   Layer().input.exposed = true;  // the window needs drawing in full
   frame(1);
   EXPECT_EQ(be().Skipped(), 2);
+}
+
+TEST_F(DrawingLayerTest, BackendHearsOfTheFirstFrameOnceAfterPresentingIt) {
+  EXPECT_TRUE(be().FirstFrameCalls().empty());  // opening the display shows no frame
+  for (int i = 0; i < 3; ++i) {
+    Cls();
+    Flip();  // the second and third are unchanged: handed over all the same
+  }
+  // One call, made when one frame had been presented.
+  EXPECT_EQ(be().FirstFrameCalls(), std::vector<int>{1});
 }
 
 TEST_F(DrawingLayerTest, StateRecordedWithEachDraw) {

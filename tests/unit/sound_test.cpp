@@ -1,8 +1,12 @@
 // Sounds decoded on a worker: the samples are the same as a direct decode, the
-// first use waits for them, and a sound released before its decode ran blocks
-// nothing.
+// first use waits for them, the worker starts once the first frame is shown,
+// and a sound released before its decode ran blocks nothing.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
+#include "platform/platform.h"
 #include "platform/sound.h"
 #include "tests/unit/test_support.h"
 
@@ -29,6 +33,18 @@ TEST_F(GameTest, SoundReleasedBeforeItsDecodeBlocksNothing) {
   }  // each is released here, before any frame let its decode start
   StartBackgroundDecoding();
   SUCCEED();
+}
+
+TEST_F(GameTest, BackgroundDecodeBeginsOnceTheFirstFrameIsShown) {
+  auto later = LoadSoundInBackground(EmbeddedUrl("shoot.ogg"));
+  ASSERT_TRUE(later);
+  Cls();
+  Flip();
+  // Nobody asks for the samples: only the first frame can have let the worker go.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!later->Ready() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(later->Ready());
 }
 
 TEST_F(GameTest, UnknownSoundNameGivesNoSound) {

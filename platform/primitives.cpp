@@ -1,9 +1,9 @@
-// The 2D drawing layer: drawing state, primitives turned into screen quads
-// through the virtual canvas, and the frame that Flip hands to the backend.
+// The drawing primitives: each call becomes one DrawOp of the frame being drawn,
+// with the drawing state of the moment and its corners placed on the screen
+// through the virtual canvas.
 #include <algorithm>
 #include <cmath>
 
-#include "platform/damage.h"
 #include "platform/layer_state.h"
 #include "platform/platform.h"
 
@@ -47,50 +47,6 @@ void PlaceCorners(DrawOp& op, float x, float y, const float (&dx)[4], const floa
 }
 
 }  // namespace
-
-bool DrawOp::SamePicture(const DrawOp& o) const {
-  auto clampA = [](float a) { return std::clamp(a, 0.0f, 1.0f); };
-  return kind == o.kind && image == o.image && imageVersion == o.imageVersion &&
-         frame == o.frame && red == o.red &&
-         green == o.green && blue == o.blue && clampA(alpha) == clampA(o.alpha) &&
-         blend == o.blend && corners == o.corners && texels == o.texels;
-}
-
-void SetColor(int red, int green, int blue) {
-  DrawState& d = Layer().draw;
-  d.red = red;
-  d.green = green;
-  d.blue = blue;
-}
-void GetColor(int& red, int& green, int& blue) {
-  const DrawState& d = Layer().draw;
-  red = d.red;
-  green = d.green;
-  blue = d.blue;
-}
-void SetAlpha(float alpha) { Layer().draw.alpha = alpha; }
-float GetAlpha() { return Layer().draw.alpha; }
-void SetBlend(int mode) { Layer().draw.blend = mode; }
-void SetRotation(float degrees) { Layer().draw.rotation = degrees; }
-float GetRotation() { return Layer().draw.rotation; }
-void SetScale(float x, float y) {
-  Layer().draw.scaleX = x;
-  Layer().draw.scaleY = y;
-}
-void GetScale(float& x, float& y) {
-  x = Layer().draw.scaleX;
-  y = Layer().draw.scaleY;
-}
-void SetOrigin(float x, float y) {
-  Layer().draw.originX = x;
-  Layer().draw.originY = y;
-}
-void SetClsColor(int red, int green, int blue) {
-  DrawState& d = Layer().draw;
-  d.clsRed = red;
-  d.clsGreen = green;
-  d.clsBlue = blue;
-}
 
 void Cls() {
   const DrawState& d = Layer().draw;
@@ -165,67 +121,6 @@ void DrawLine(float x0, float y0, float x1, float y1) {
   op.corners = {ax - ex - nx, ay - ey - ny, bx + ex - nx, by + ey - ny,
                 bx + ex + nx, by + ey + ny, ax - ex + nx, ay - ey + ny};
   Layer().frame.push_back(op);
-}
-
-void SetFrameSkipping(bool enabled) { Layer().frameSkipping = enabled; }
-
-void Flip() {
-  LayerState& l = Layer();
-  Backend& backend = CurrentBackend();
-  for (DrawOp& op : l.frame) {
-    if (op.kind != DrawOp::Kind::kImage) continue;
-    if (op.image->stale) {
-      backend.Upload(*op.image);
-      op.image->stale = false;
-      ++op.image->uploads;
-    }
-    op.imageVersion = op.image->uploads;
-  }
-  const int width = backend.DrawableWidth(), height = backend.DrawableHeight();
-  const PixelRect damage = l.haveShown && !l.input.exposed && l.frameSkipping
-                               ? FrameDamage(l.shown, l.frame, width, height)
-                               : WholeScreen(width, height);
-  if (damage.Empty()) {
-    backend.PresentUnchanged();
-  } else {
-    backend.Present(l.frame, damage);
-    l.input.exposed = false;
-  }
-  // The picture is up: work held back so as not to delay it may begin.
-  if (!l.haveShown) StartBackgroundDecoding();
-  std::swap(l.shown, l.frame);
-  l.haveShown = true;
-  l.frame.clear();
-}
-
-Pixmap PixmapWindow(const Pixmap& pixmap, int x, int y, int w, int h) {
-  return pixmap.Window(x, y, w, h);
-}
-void ClearPixels(Pixmap& pixmap, uint32_t argb) { pixmap.Fill(argb); }
-uint32_t ReadPixel(const Pixmap& pixmap, int x, int y) { return pixmap.ReadPixel(x, y); }
-
-void SetBorderMode(int mode) {
-  Layer().screen.mode = mode;
-  Layer().screen.Recompute();
-}
-void SetVirtualResolution(float width, float height) {
-  Layer().screen.virtualW = width;
-  Layer().screen.virtualH = height;
-  Layer().screen.Recompute();
-}
-void SetScreenFocus(float x, float y) {
-  Layer().screen.focusX = x;
-  Layer().screen.focusY = y;
-}
-void SetScreenRotation(float degrees) { Layer().screen.SetRotation(degrees); }
-
-void CanvasMouse(float& x, float& y) {
-  LayerState& l = Layer();
-  CurrentBackend().PumpEvents(l.input);
-  float px, py;
-  l.screen.FromPixels(l.input.mouseX, l.input.mouseY, px, py);
-  x = px - l.draw.originX;
-  y = py - l.draw.originY;
 }
 
 }  // namespace platform
