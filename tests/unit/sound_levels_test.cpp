@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,8 @@ struct SoundCase {
   long nominalBitRate;
 };
 
+void PrintTo(const SoundCase& c, std::ostream* os) { *os << c.name; }
+
 std::string NameOf(const char* file) {
   const std::string n = file;
   return n.substr(0, n.find('.'));
@@ -183,13 +186,15 @@ TEST_P(SoundLevelTest, HasNoOffsetInAnySecond) {
   for (size_t ch = 0; ch < d.channels.size(); ++ch) {
     const Channel& x = d.channels[ch];
     const size_t len = std::min(second, x.size());
+    double worst = 0.0, where = 0.0;
     for (size_t start = 0; start < x.size(); start += second) {
       const size_t from = std::min(start, x.size() - len);
       double sum = 0.0;
       for (size_t i = from; i < from + len; ++i) sum += x[i];
-      EXPECT_LT(std::fabs(sum / static_cast<double>(len)), 0.002)
-          << c.name << " channel " << ch << " from " << from / kRate << " s";
+      const double offset = sum / static_cast<double>(len);
+      if (std::fabs(offset) > std::fabs(worst)) worst = offset, where = static_cast<double>(from) / kRate;
     }
+    EXPECT_LT(std::fabs(worst), 0.002) << c.name << " channel " << ch << ", the second from " << where << " s";
   }
 }
 
@@ -254,8 +259,9 @@ TEST_F(GameTest, RefusalStandsSixDecibelsOverTheMenuMusic) {
                        kMenuMusicVolume * kMenuMusicVolume;
       if (e > loudest) loudest = e, where = static_cast<double>(start) / kRate;
     }
-  EXPECT_GE(Db(mainEnergy / loudest), 6.0)
-      << "octave from " << main.lo << " Hz; the music is loudest there at " << where << " s";
+  const double margin = Db(mainEnergy / loudest);
+  RecordProperty("margin_db", std::to_string(margin));
+  EXPECT_GE(margin, 6.0) << "octave from " << main.lo << " Hz; the music is loudest there at " << where << " s";
 }
 
 // The shot and the blast of the same shell follow each other closely: the shot
