@@ -22,8 +22,9 @@ long framesOf(int step, int length) { return frameOf(step + length) - frameOf(st
 // Relative levels before the whole mix is scaled.
 constexpr double kLead = 0.34, kArp = 0.11, kPad = 0.07, kBass = 0.42;
 constexpr double kKick = 0.95, kSnare = 0.5, kHat = 0.16, kOpenHat = 0.12, kCrash = 0.2;
-// Hz; the lowest bass note sits about two octaves above it.
-constexpr double kDriftCutoff = 10.0;
+// Hz; the lowest tone of the tune, the bass's sub-octave at about 37 Hz, sits nearly
+// two octaves above it.
+constexpr double kOffsetCutoff = 10.0;
 
 void addEcho(LoopBus& dry, LoopBus& out, long delay) {
     // Ping-pong echo of the lead: each repeat quieter and on the other side.
@@ -41,14 +42,14 @@ void addEcho(LoopBus& dry, LoopBus& out, long delay) {
 // little positive offset behind. A one-pole high-pass far below the bass takes it
 // out. It goes round the loop twice and keeps only the second lap, so it has
 // settled by then and the end still joins the start.
-std::vector<double> withoutDrift(const LoopBus& mix, bool right) {
+std::vector<double> withoutOffset(const LoopBus& mix, bool right) {
     const long n = mix.frames();
     std::vector<double> out(static_cast<std::size_t>(n));
-    OnePole drift;
+    OnePole offset;
     for (int lap = 0; lap < 2; ++lap)
         for (long i = 0; i < n; ++i) {
             const double x = right ? mix.right(i) : mix.left(i);
-            out[static_cast<std::size_t>(i)] = drift.highpass(x, kDriftCutoff);
+            out[static_cast<std::size_t>(i)] = offset.highpass(x, kOffsetCutoff);
         }
     return out;
 }
@@ -83,7 +84,7 @@ Samples makeMusic() {
         playDrum(mix, frameOf(h.step), h.drum, base * h.level, 0x1234567ull * seed++);
     }
 
-    const std::vector<double> left = withoutDrift(mix, false), right = withoutDrift(mix, true);
+    const std::vector<double> left = withoutOffset(mix, false), right = withoutOffset(mix, true);
 
     // Scale the finished mix so its loudest sample sits well under full scale; the
     // encoder's ringing adds a little on top.

@@ -34,7 +34,7 @@ Samples makeNoSelectSound() {
     // speakers work and the menu music leaves room: a refused click is heard.
     Samples s(kNoSelectLength);
     Phase a, b;
-    Svf nasal, rasp, floor;
+    Svf nasal, rasp, lowCut;
     const double len = kNoSelectLength / kSampleRate;
     for (int i = 0; i < kNoSelectLength; ++i) {
         const double t = i / kSampleRate;
@@ -43,7 +43,7 @@ Samples makeNoSelectSound() {
         const double buzz = 0.6 * pulse(pa, a.increment(), 0.35) + 0.5 * pulse(pb, b.increment(), 0.5);
         // The fundamental itself is left out: the ear hears the pitch from the
         // spacing of the harmonics, and a laptop could not play it anyway.
-        const double thin = floor.process(buzz, 300.0, 0.7).high;
+        const double thin = lowCut.process(buzz, 300.0, 0.7).high;
         const double v = 0.35 * nasal.process(thin, 900.0, 1.2).band + 1.0 * rasp.process(thin, 2900.0, 2.2).band;
         // Each edge of the pulses rings the rasp like a struck bell; a soft clip
         // rounds those spikes off, which makes the buzz rougher and lets it be
