@@ -1,6 +1,7 @@
 // Renders the menu tune into a seamless stereo loop and sets its level.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "loop_bus.h"
 #include "music_score.h"
@@ -21,6 +22,9 @@ long framesOf(int step, int length) { return frameOf(step + length) - frameOf(st
 // Relative levels before the whole mix is scaled.
 constexpr double kLead = 0.34, kArp = 0.11, kPad = 0.07, kBass = 0.42;
 constexpr double kKick = 0.95, kSnare = 0.5, kHat = 0.16, kOpenHat = 0.12, kCrash = 0.2;
+// Hz; the lowest tone of the tune, the bass's sub-octave at about 37 Hz, sits nearly
+// two octaves above it.
+constexpr double kOffsetCutoff = 10.0;
 
 void addEcho(LoopBus& dry, LoopBus& out, long delay) {
     // Ping-pong echo of the lead: each repeat quieter and on the other side.
@@ -32,6 +36,22 @@ void addEcho(LoopBus& dry, LoopBus& out, long delay) {
         for (long i = 0; i < n; ++i) out.add(i + k * delay, dry.left(i) * gain * l, dry.right(i) * gain * r);
         gain *= 0.34;
     }
+}
+
+// The drums' sine bodies start at phase zero and die away, so each hit leaves a
+// little positive offset behind. A one-pole high-pass far below the bass takes it
+// out. It goes round the loop twice and keeps only the second lap, so it has
+// settled by then and the end still joins the start.
+std::vector<double> withoutOffset(const LoopBus& mix, bool right) {
+    const long n = mix.frames();
+    std::vector<double> out(static_cast<std::size_t>(n));
+    OnePole offset;
+    for (int lap = 0; lap < 2; ++lap)
+        for (long i = 0; i < n; ++i) {
+            const double x = right ? mix.right(i) : mix.left(i);
+            out[static_cast<std::size_t>(i)] = offset.highpass(x, kOffsetCutoff);
+        }
+    return out;
 }
 
 }  // namespace
@@ -64,15 +84,17 @@ Samples makeMusic() {
         playDrum(mix, frameOf(h.step), h.drum, base * h.level, 0x1234567ull * seed++);
     }
 
+    const std::vector<double> left = withoutOffset(mix, false), right = withoutOffset(mix, true);
+
     // Scale the finished mix so its loudest sample sits well under full scale; the
     // encoder's ringing adds a little on top.
     double peak = 0.0;
-    for (long i = 0; i < kMusicLength; ++i) peak = std::max({peak, std::fabs(mix.left(i)), std::fabs(mix.right(i))});
+    for (long i = 0; i < kMusicLength; ++i) peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
     const double gain = peak > 0.0 ? kMusicPeak / peak : 1.0;
     Samples out(static_cast<std::size_t>(kMusicLength) * 2);
     for (long i = 0; i < kMusicLength; ++i) {
-        out[2 * i] = static_cast<float>(mix.left(i) * gain);
-        out[2 * i + 1] = static_cast<float>(mix.right(i) * gain);
+        out[2 * i] = static_cast<float>(left[i] * gain);
+        out[2 * i + 1] = static_cast<float>(right[i] * gain);
     }
     return out;
 }

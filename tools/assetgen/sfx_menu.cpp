@@ -28,21 +28,30 @@ Samples makeSelectSound() {
 }
 
 Samples makeNoSelectSound() {
-    // A low, slightly sour double buzz that sags in pitch, muffled so it never sounds
-    // like a reward.
+    // A low, slightly sour double buzz that sags in pitch: two pulses a semitone
+    // apart, rough rather than bright, so it never sounds like a reward. Its pitch
+    // stays low, but its weight is in a nasal rasp a few kHz up, where small
+    // speakers work and the menu music leaves room: a refused click is heard.
     Samples s(kNoSelectLength);
-    Phase a, b, sub;
-    Svf lp;
+    Phase a, b;
+    Svf nasal, rasp, lowCut;
     const double len = kNoSelectLength / kSampleRate;
     for (int i = 0; i < kNoSelectLength; ++i) {
         const double t = i / kSampleRate;
         const double f = 150.0 - 35.0 * (t / len);
-        const double pa = a.step(f), pb = b.step(f * 1.06), ps = sub.step(f * 0.5);
-        double v = 0.6 * pulse(pa, a.increment(), 0.35) + 0.5 * pulse(pb, b.increment(), 0.5) + 0.6 * sine(ps);
-        v = lp.process(v, 700.0, 0.8).low;
+        const double pa = a.step(f), pb = b.step(f * 1.06);
+        const double buzz = 0.6 * pulse(pa, a.increment(), 0.35) + 0.5 * pulse(pb, b.increment(), 0.5);
+        // The fundamental itself is left out: the ear hears the pitch from the
+        // spacing of the harmonics, and a laptop could not play it anyway.
+        const double thin = lowCut.process(buzz, 300.0, 0.7).high;
+        const double v = 0.35 * nasal.process(thin, 900.0, 1.2).band + 1.0 * rasp.process(thin, 2900.0, 2.2).band;
+        // Each edge of the pulses rings the rasp like a struck bell; a soft clip
+        // rounds those spikes off, which makes the buzz rougher and lets it be
+        // louder under the same peak.
+        const double rough = std::tanh(1.8 * v);
         // two pulses: "uh-uh"
         const double env = gate(t, 0.028, 0.002, 0.008) + 0.85 * gate(t - 0.034, 0.030, 0.002, 0.014);
-        s[i] = static_cast<float>(v * env);
+        s[i] = static_cast<float>(rough * env);
     }
     fadeEdges(s, 16, 64);
     levelTo(s, kUiLoudness, kPeakCeiling);

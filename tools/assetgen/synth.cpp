@@ -46,7 +46,7 @@ double pulse(double phase, double inc, double duty) {
     double shifted = phase - duty;
     if (shifted < 0.0) shifted += 1.0;
     v -= polyBlep(shifted, inc);
-    return v;
+    return v - (2.0 * duty - 1.0);
 }
 
 Svf::Out Svf::process(double x, double cutoff, double q) {

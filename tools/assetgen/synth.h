@@ -49,6 +49,8 @@ double sine(double phase);
 double triangle(double phase);
 // Band-limited by a polynomial step correction, so high notes do not alias harshly.
 double saw(double phase, double inc);
+// A pulse of the given duty with its mean taken out: a duty other than one half
+// would otherwise add a constant offset of 2 * duty - 1 to everything it plays.
 double pulse(double phase, double inc, double duty);
 
 // Topology-preserving state-variable filter; the cutoff may change every sample.
