@@ -10,10 +10,11 @@ prefix=$DEPS_DIR/prefix
 out=$WEB_CACHE/bare
 mkdir -p "$out"
 
+# gnu11: EM_ASM needs the GNU dialect.
 # -sMINIFY_HTML=0: the HTML minifier of this emscripten crashes at -O2.
 # The two library functions are called by SDL2's audio code from JavaScript,
 # and nothing else asks for them, so the linker would leave them out.
-emcc -O2 -std=c11 -Wall -Wextra \
+emcc -O2 -std=gnu11 -Wall -Wextra \
     -I"$prefix/include/SDL2" "$WEB_DIR/bare/bare.c" \
     "$prefix/lib/libSDL2.a" \
     -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1 -sENVIRONMENT=web \

@@ -137,7 +137,12 @@ static void frame(void)
 
 int main(void)
 {
-    EM_ASM({ window.bare = { frames: 0, firstFrameMs: null }; });
+    /* Built field by field: a comma would split EM_ASM's macro arguments. */
+    EM_ASM({
+        window.bare = {};
+        window.bare.frames = 0;
+        window.bare.firstFrameMs = null;
+    });
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0) {
         fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
         return 1;
