@@ -13,7 +13,11 @@ case "${1:-}" in
     *) die "usage: web/run-tests.sh [--threads]" ;;
 esac
 
-"$WEB_DIR/deps/install-packages.sh" chromium imagemagick nodejs npm
+"$WEB_DIR/deps/install-packages.sh" chromium imagemagick
+# Debian's node and npm only where there is none: a node from elsewhere often
+# brings its own npm, and Debian's npm package would conflict with it.
+command -v node >/dev/null || "$WEB_DIR/deps/install-packages.sh" nodejs
+command -v npm >/dev/null || "$WEB_DIR/deps/install-packages.sh" npm
 "$WEB_DIR/build-bare.sh"
 [ "$ANTIPODES_WEB_THREADS" = 1 ] && "$WEB_DIR/build-bare.sh" --threads
 
