@@ -2,7 +2,7 @@
 // runs, the figures the game's page will be compared with. A report, not a
 // test: it prints numbers and fails only if the page never draws.
 //
-// Usage: node web/test/measure-bare.mjs [FOLDER] [--loads N] [--seconds S]
+// Usage: node web/test/measure-bare.mjs [FOLDER] [--loads N] [--seconds S] [--size WxH]
 //   FOLDER: a built page (default: the bare page in the web cache), so the
 //   game's page can be measured the same way once it sets window.bare too.
 
@@ -15,17 +15,24 @@ import { treeCpu, cpuBetween } from './process-cpu.mjs';
 
 const { values, positionals } = parseArgs({
   allowPositionals: true,
-  options: { loads: { type: 'string', default: '5' }, seconds: { type: 'string', default: '10' } },
+  options: {
+    loads: { type: 'string', default: '5' },
+    seconds: { type: 'string', default: '10' },
+    // SwiftShader's cost grows with the pixels drawn: compare at one size.
+    size: { type: 'string', default: '800x600' },
+  },
 });
 const folder = positionals[0] ?? path.join(webCache, 'bare');
 const loads = Number(values.loads);
 const seconds = Number(values.seconds);
+const [width, height] = values.size.split('x').map(Number);
 
 const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
 const round = (value) => Math.round(value * 10) / 10;
 
 const { server, url } = await startServer(folder);
-const chromium = await launchChromium();
+const chromium = await launchChromium({ width, height });
+console.log(`${folder} at ${width}x${height}`);
 const browserPid = chromium.browser.process().pid;
 let failed = false;
 try {
