@@ -1,0 +1,22 @@
+#!/bin/bash
+# libvorbis (the decoder and the encoder's tables it shares) and vorbisfile,
+# the interface the game decodes its sounds through.
+# Usage: build-libvorbis.sh SOURCE-DIR OBJECT-DIR PREFIX   (after libogg)
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+src=$1 obj=$2 prefix=$3
+
+cd "$src"
+# barkmel.c, tone.c and psytune.c are programs with their own main();
+# vorbisenc.c is the encoder, which the game never calls.
+codec=()
+for f in lib/*.c; do
+    case $f in
+        lib/barkmel.c|lib/tone.c|lib/psytune.c|lib/vorbisenc.c|lib/vorbisfile.c) ;;
+        *) codec+=("$f") ;;
+    esac
+done
+flags=($WEB_CFLAGS -Iinclude -Ilib -I"$prefix/include")
+emcc_archive "$prefix/lib/libvorbis.a" "$obj/vorbis" "${flags[@]}" -- "${codec[@]}"
+emcc_archive "$prefix/lib/libvorbisfile.a" "$obj/vorbisfile" "${flags[@]}" -- lib/vorbisfile.c
+install -m 644 -D -t "$prefix/include/vorbis" include/vorbis/codec.h include/vorbis/vorbisfile.h

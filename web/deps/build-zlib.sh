@@ -1,0 +1,13 @@
+#!/bin/bash
+# zlib for libpng: the library's C files straight through emcc (its configure
+# script does not know emcc); the defines are what configure would find.
+# Usage: build-zlib.sh SOURCE-DIR OBJECT-DIR PREFIX   (WEB_CFLAGS: -O2, -pthread)
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+src=$1 obj=$2 prefix=$3
+
+cd "$src"
+emcc_archive "$prefix/lib/libz.a" "$obj" $WEB_CFLAGS -DHAVE_UNISTD_H -DHAVE_STDARG_H -- \
+    adler32.c compress.c crc32.c deflate.c gzclose.c gzlib.c gzread.c gzwrite.c \
+    infback.c inffast.c inflate.c inftrees.c trees.c uncompr.c zutil.c
+install -m 644 -D -t "$prefix/include" zlib.h zconf.h

@@ -1,0 +1,47 @@
+#!/bin/bash
+# Fetches Debian's source packages into the cache and unpacks each with its
+# Debian patches applied. apt-get source checks every file against the hashes
+# of the signed archive index; dpkg-source then checks the .dsc's own
+# signature against Debian's keyring (debian-keyring) and the files' sums.
+# Usage: fetch-sources.sh SOURCE-PACKAGE...
+set -euo pipefail
+source "$(dirname "$0")/common.sh"
+
+mkdir -p "$DEPS_DOWNLOADS" "$DEPS_SRC"
+
+missing=()
+for pkg in "$@"; do
+    dsc_of "$pkg" >/dev/null || missing+=("$pkg")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+    added=$("$(dirname "$0")/enable-deb-src.sh")
+    # Without a fresh index apt-get source knows no source package at all.
+    if [ "$added" = added ] || ! apt-cache showsrc "${missing[0]}" >/dev/null 2>&1 \
+            || [ -z "$(apt-cache showsrc "${missing[0]}" 2>/dev/null)" ]; then
+        $SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq
+    fi
+    for pkg in "${missing[@]}"; do
+        log "fetching the source of $pkg"
+        # The newest version first; a mirror may carry a security update's
+        # binaries but not its sources, so older versions are tried after it.
+        fetched=
+        for version in $(apt-cache showsrc --only-source "$pkg" | sed -n 's/^Version: //p' | sort -rV); do
+            if (cd "$DEPS_DOWNLOADS" && apt-get source --download-only -qq "$pkg=$version"); then
+                fetched=$version; break
+            fi
+            log "$pkg $version could not be fetched; trying an older version"
+        done
+        [ -n "$fetched" ] || die "no version of $pkg could be fetched"
+    done
+fi
+
+for pkg in "$@"; do
+    dsc=$(dsc_of "$pkg") || die "apt-get source left no .dsc for $pkg"
+    dir=$DEPS_SRC/$(basename "$dsc" .dsc)
+    [ -d "$dir" ] && continue
+    log "unpacking $(basename "$dsc")"
+    rm -rf "$dir.partial"
+    dpkg-source --require-valid-signature --no-copy -x "$dsc" "$dir.partial" >/dev/null
+    mv "$dir.partial" "$dir"
+done

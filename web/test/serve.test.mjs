@@ -1,0 +1,123 @@
+// The static server: what it sends, and every way out of its folder it refuses.
+
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { startServer } from '../serve.mjs';
+
+let top;
+let server;
+let port;
+
+// A raw request: the path goes out exactly as written, which fetch() would
+// normalise first (it resolves "..", so it could never test the server).
+function get(requestPath, headers = {}, method = 'GET') {
+  return new Promise((resolve, reject) => {
+    const request = http.request({ host: '127.0.0.1', port, path: requestPath, method, headers }, (response) => {
+      const chunks = [];
+      response.on('data', (chunk) => chunks.push(chunk));
+      response.on('end', () => resolve({ status: response.statusCode, headers: response.headers, body: Buffer.concat(chunks) }));
+    });
+    request.on('error', reject);
+    request.end();
+  });
+}
+
+before(async () => {
+  top = fs.mkdtempSync(path.join(os.tmpdir(), 'antipodes-serve-'));
+  const site = path.join(top, 'site');
+  fs.mkdirSync(path.join(site, 'sub'), { recursive: true });
+  fs.mkdirSync(path.join(site, 'bare-folder'));
+  fs.writeFileSync(path.join(site, 'index.html'), '<!doctype html><p>home</p>');
+  fs.writeFileSync(path.join(site, 'sub', 'index.html'), '<p>sub</p>');
+  fs.writeFileSync(path.join(site, 'game.wasm'), Buffer.alloc(4096, 7));
+  fs.writeFileSync(path.join(site, 'game.js'), 'var x = 1;\n'.repeat(200));
+  fs.writeFileSync(path.join(site, 'picture.png'), Buffer.from([137, 80, 78, 71]));
+  fs.writeFileSync(path.join(top, 'secret.txt'), 'outside');
+  fs.symlinkSync(path.join(top, 'secret.txt'), path.join(site, 'link-out.txt'));
+  ({ server } = await startServer(site));
+  port = server.address().port;
+});
+
+after(() => {
+  server.close();
+  fs.rmSync(top, { recursive: true, force: true });
+});
+
+test('server: listens on loopback only', () => {
+  assert.equal(server.address().address, '127.0.0.1');
+});
+
+test('server: types and isolation headers', async (t) => {
+  const cases = [
+    ['/index.html', 'text/html; charset=utf-8'],
+    ['/game.wasm', 'application/wasm'],
+    ['/game.js', 'text/javascript; charset=utf-8'],
+    ['/picture.png', 'image/png'],
+  ];
+  for (const [file, type] of cases) {
+    await t.test(file, async () => {
+      const response = await get(file);
+      assert.equal(response.status, 200);
+      assert.equal(response.headers['content-type'], type);
+      assert.equal(response.headers['cross-origin-opener-policy'], 'same-origin');
+      assert.equal(response.headers['cross-origin-embedder-policy'], 'require-corp');
+    });
+  }
+});
+
+test('server: gzip only when asked, and only for what compresses', async () => {
+  const plain = await get('/game.wasm');
+  assert.equal(plain.headers['content-encoding'], undefined);
+  assert.equal(plain.body.length, 4096);
+
+  const zipped = await get('/game.wasm', { 'Accept-Encoding': 'gzip, deflate' });
+  assert.equal(zipped.headers['content-encoding'], 'gzip');
+  assert.deepEqual(zlib.gunzipSync(zipped.body), plain.body);
+  assert.ok(zipped.body.length < plain.body.length);
+
+  const png = await get('/picture.png', { 'Accept-Encoding': 'gzip' });
+  assert.equal(png.headers['content-encoding'], undefined);
+});
+
+test('server: a folder gives its index page, never a listing', async () => {
+  assert.match((await get('/')).body.toString(), /home/);
+  assert.match((await get('/sub/')).body.toString(), /sub/);
+  assert.match((await get('/sub')).body.toString(), /sub/);
+  assert.equal((await get('/bare-folder/')).status, 404);
+});
+
+test('server: refuses every way out of its folder', async (t) => {
+  const escapes = [
+    '/../secret.txt',
+    '/sub/../../secret.txt',
+    '/%2e%2e/secret.txt',
+    '/%2E%2E%2Fsecret.txt',
+    '/..%2fsecret.txt',
+    '/..%5csecret.txt',
+    '/sub%2f..%2f..%2fsecret.txt',
+    '/link-out.txt',
+    '/%00index.html',
+    '/%zz',
+    'secret.txt',
+  ];
+  for (const escape of escapes) {
+    await t.test(escape, async () => {
+      const response = await get(escape);
+      assert.notEqual(response.status, 200);
+      assert.doesNotMatch(response.body.toString(), /outside/);
+    });
+  }
+});
+
+test('server: missing files and other methods', async () => {
+  assert.equal((await get('/nothing.js')).status, 404);
+  assert.equal((await get('/index.html', {}, 'POST')).status, 405);
+  const head = await get('/game.js', {}, 'HEAD');
+  assert.equal(head.status, 200);
+  assert.equal(head.body.length, 0);
+});
