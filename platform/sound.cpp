@@ -19,6 +19,14 @@ int VorbisSeek(void* source, ogg_int64_t offset, int whence) {
 }
 long VorbisTell(void* source) { return static_cast<long>(static_cast<MemoryStream*>(source)->Tell()); }
 
+// A page that is not cross-origin isolated has no threads: there the sound is
+// decoded when it is first played instead.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr std::launch kBackground = std::launch::deferred;
+#else
+constexpr std::launch kBackground = std::launch::async;
+#endif
+
 }  // namespace
 
 // Background decodes wait here until the first frame is on the screen.
@@ -138,7 +146,7 @@ SoundPtr LoadSoundInBackground(std::string_view url, int flags) {
   const size_t size = stream->Size();
   auto request = std::make_shared<DecodeRequest>();
   request->gate = Gate();
-  auto pending = std::async(std::launch::async, [data, size, request] {
+  auto pending = std::async(kBackground, [data, size, request] {
     AwaitGate(*request);
     return request->cancelled ? Pcm{} : DecodeVorbis(data, size);
   });

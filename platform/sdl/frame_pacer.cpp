@@ -2,6 +2,9 @@
 
 #include <cerrno>
 #include <ctime>
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 
 namespace platform::sdl {
 namespace {
@@ -17,6 +20,15 @@ int64_t MonotonicNs() {
   return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
+#if defined(__EMSCRIPTEN__)
+// In the browser a sleep hands the page back to the browser, which shows the
+// frame, runs the audio and delivers input meanwhile: so even a deadline that has
+// passed gives it a turn.
+void SleepUntilNs(int64_t deadlineNs) {
+  const int64_t left = deadlineNs - MonotonicNs();
+  emscripten_sleep(left > 0 ? static_cast<unsigned>((left + 999'999) / 1'000'000) : 0);
+}
+#else
 void SleepUntilNs(int64_t deadlineNs) {
   timespec ts{};
   ts.tv_sec = static_cast<time_t>(deadlineNs / 1'000'000'000);
@@ -25,6 +37,7 @@ void SleepUntilNs(int64_t deadlineNs) {
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
   }
 }
+#endif
 
 void FramePacer::Configure(int hertz, bool driverWaits) {
   hertz_ = hertz > 0 ? hertz : 60;

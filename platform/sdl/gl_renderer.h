@@ -3,7 +3,11 @@
 // streamed per frame, one draw call per run of primitives that share a texture
 // and blend mode. Rectangles and lines use a white texel, so the same shader
 // serves them.
+#if defined(__EMSCRIPTEN__)
+#include <GLES2/gl2.h>  // WebGL 1
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <cstdint>
 #include <memory>
@@ -69,6 +73,7 @@ class GlRenderer {
   int blend_ = -1;
   int viewW_ = 0, viewH_ = 0;
   std::vector<Vertex> vertices_;
+  std::vector<uint32_t> packed_;  // a window packed tight for an upload without row length (WebGL)
   std::vector<Batch> batches_;
 };
 

@@ -18,6 +18,9 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sub_buffer_present.h"
+#if defined(__EMSCRIPTEN__)
+#include "platform/web/page.h"
+#endif
 
 namespace platform {
 namespace {
@@ -138,6 +141,14 @@ DesktopMode SdlBackend::Desktop() {
   if (!StartVideo()) return result;
   SDL_DisplayMode mode{};
   if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return result;
+#if defined(__EMSCRIPTEN__)
+  // The game fills the browser's window, not the monitor it is on.
+  SDL_Rect page{};
+  if (SDL_GetDisplayUsableBounds(0, &page) == 0) {
+    mode.w = page.w;
+    mode.h = page.h;
+  }
+#endif
   result.width = mode.w;
   result.height = mode.h;
   result.depth = static_cast<int>(SDL_BITSPERPIXEL(mode.format));
@@ -160,15 +171,22 @@ bool SdlBackend::OpenDisplay(const DesktopMode& mode, std::string& error) {
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 
   SDL_Rect bounds{};
+#if defined(__EMSCRIPTEN__)
+  // The page is the display: the canvas is sized by the page's style to fill the
+  // browser's window, and follows it when it is resized.
+  constexpr Uint32 kWindowFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) {
+#else
+  constexpr Uint32 kWindowFlags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (SDL_GetDisplayBounds(0, &bounds) != 0) {
+#endif
     error = std::string("Unable to set display mode: ") + SDL_GetError();
     return false;
   }
   ChooseSoftwareRasteriserThreads(bounds);
   // The window is made at the display's own place and size: without a window
   // manager (Xvfb, a bare X server) the full-screen flag alone leaves it smaller.
-  window_ = SDL_CreateWindow("Antipodes", bounds.x, bounds.y, bounds.w, bounds.h,
-                             SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
+  window_ = SDL_CreateWindow("Antipodes", bounds.x, bounds.y, bounds.w, bounds.h, kWindowFlags);
   if (window_ == nullptr) {
     error = std::string("Unable to set display mode: ") + SDL_GetError();
     return false;
@@ -186,7 +204,13 @@ bool SdlBackend::OpenDisplay(const DesktopMode& mode, std::string& error) {
     return false;
   }
   subBuffer_.Init(window_);
+#if defined(__EMSCRIPTEN__)
+  // The page shows a frame whenever the game hands control back to the browser;
+  // there is no swap to wait on, and the pacer keeps the refresh rate.
+  const bool swapWaits = false;
+#else
   const bool swapWaits = SDL_GL_SetSwapInterval(1) == 0;
+#endif
   const int hertz = mode.hertz > 0 ? mode.hertz : Desktop().hertz;
   // A display that reports no rate (Xvfb) has no refresh for the swap to wait on.
   pacer_.Configure(hertz, swapWaits && hertz > 0);
@@ -326,6 +350,9 @@ void SdlBackend::Exit(int status) {
   // Everything the game still holds (images, sounds in globals) is released by the
   // static destructors after this; by then they find the context and mixer gone.
   Shutdown();
+#if defined(__EMSCRIPTEN__)
+  web::ShowEndScreen(status);  // the page stays, with a way to play again
+#endif
   std::exit(status);
 }
 

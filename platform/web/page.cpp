@@ -1,0 +1,12 @@
+#include "platform/web/page.h"
+
+#include <emscripten.h>
+
+namespace platform::web {
+
+void ShowEndScreen(int status) {
+  // The page may lack the hook (a test page); then nothing is shown.
+  EM_ASM({ if (typeof window.antipodesEnded === "function") window.antipodesEnded($0); }, status);
+}
+
+}  // namespace platform::web

@@ -1,0 +1,28 @@
+# The browser build's libraries, from the prefix web/deps.sh builds with emcc,
+# given the target names the desktop build gets from pkg-config, so the rest of
+# the build is the same for both. Needs -DCMAKE_FIND_ROOT_PATH=PREFIX: the
+# emscripten toolchain searches only inside its roots.
+find_package(PNG REQUIRED)
+find_package(Threads REQUIRED)
+find_package(SDL2 CONFIG REQUIRED)
+# Named by path: emcc takes -lSDL2_mixer for its own port, which cannot be fetched.
+find_library(ANTIPODES_MIXER_LIB SDL2_mixer REQUIRED)
+find_library(ANTIPODES_VORBISFILE_LIB vorbisfile REQUIRED)
+find_library(ANTIPODES_VORBIS_LIB vorbis REQUIRED)
+find_library(ANTIPODES_OGG_LIB ogg REQUIRED)
+find_path(ANTIPODES_SDL2_INCLUDE SDL.h PATH_SUFFIXES SDL2 REQUIRED)
+get_filename_component(ANTIPODES_PREFIX_INCLUDE ${ANTIPODES_SDL2_INCLUDE} DIRECTORY)
+
+add_library(PkgConfig::VORBISFILE INTERFACE IMPORTED)
+target_link_libraries(PkgConfig::VORBISFILE INTERFACE
+  ${ANTIPODES_VORBISFILE_LIB} ${ANTIPODES_VORBIS_LIB} ${ANTIPODES_OGG_LIB})
+target_include_directories(PkgConfig::VORBISFILE INTERFACE ${ANTIPODES_PREFIX_INCLUDE})
+
+# SDL2 and its mixer, linked in. The SDL2 folder goes first: emcc puts its own
+# SDL 1 headers on the system path.
+add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
+target_include_directories(PkgConfig::SDL2 INTERFACE ${ANTIPODES_SDL2_INCLUDE} ${ANTIPODES_PREFIX_INCLUDE})
+target_link_libraries(PkgConfig::SDL2 INTERFACE ${ANTIPODES_MIXER_LIB} SDL2::SDL2-static)
+set(SDL2_MIXER_INCLUDE_DIRS ${ANTIPODES_SDL2_INCLUDE})
+# WebGL comes with emscripten's own GL library; there is no epoxy.
+add_library(PkgConfig::EPOXY INTERFACE IMPORTED)
