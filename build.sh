@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up a Debian machine for Antipodes, builds it, and plays it or tests it.
 #   ./build.sh play   install what is missing, build, start the game
-#   ./build.sh test   install what is missing, build, run every test
+#   ./build.sh test   install what is missing, build, run every test (the browser's too)
+#   ./build.sh web    install what is missing, build the browser page into build-web/page
+#   ./build.sh serve  serve that page on 127.0.0.1 (PORT=... to choose the port)
 # Extra: ./build.sh build (build only), BUILD_DIR=... to build elsewhere.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -44,15 +46,27 @@ case "${1:-}" in
   test)
     install_missing
     build
+    # The browser build and everything its tests drive (chromium, puppeteer-core).
+    web/test/prepare.sh
+    cmake -S . -B "$BUILD_DIR" -DANTIPODES_WEB_TESTS=ON >/dev/null
     cd "$BUILD_DIR"
     ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)"
+    ;;
+  web)
+    install_missing
+    web/build-page.sh
+    ;;
+  serve)
+    page=${ANTIPODES_WEB_CACHE:-build-web}/page
+    [ -f "$page/index.html" ] || { echo "no page in $page yet: run ./build.sh web first" >&2; exit 1; }
+    exec node web/serve.mjs "$page" "${PORT:-8080}"
     ;;
   build)
     install_missing
     build
     ;;
   *)
-    echo "usage: $0 play|test|build" >&2
+    echo "usage: $0 play|test|build|web|serve" >&2
     exit 2
     ;;
 esac

@@ -24,11 +24,13 @@ class Hash {
     const auto* bytes = static_cast<const unsigned char*>(data);
     for (size_t i = 0; i < size; ++i) value_ = (value_ ^ bytes[i]) * 0x100000001b3ULL;
   }
-  void Int(int64_t v) { Add(&v, sizeof v); }
+  // A whole word at a time: the terrain is hashed every frame.
+  void Word(uint64_t v) { value_ = (value_ ^ v) * 0x100000001b3ULL; }
+  void Int(int64_t v) { Word(static_cast<uint64_t>(v)); }
   void Float(float f) {
     uint32_t bits = 0;
     std::memcpy(&bits, &f, sizeof bits);
-    Add(&bits, sizeof bits);
+    Word(bits);
   }
   uint64_t Value() const { return value_; }
 
@@ -67,7 +69,10 @@ void AddMatchState(Hash& h, const platform::HeadlessBackend& backend) {
     h.Float(shot->alpha);
   }
   const platform::Pixmap& field = level->pix;
-  for (int y = 0; y < field.Height(); ++y) h.Add(field.Row(y), sizeof(uint32_t) * field.Width());
+  for (int y = 0; y < field.Height(); ++y) {
+    const uint32_t* row = field.Row(y);
+    for (int x = 0; x < field.Width(); ++x) h.Word(row[x]);
+  }
   for (const platform::DrawOp& op : backend.LastFrame()) {
     h.Int(static_cast<int>(op.kind));
     for (float c : op.corners) h.Float(c);

@@ -1,0 +1,28 @@
+#!/bin/bash
+# Builds the game's page: index.html, index.js and index.wasm in
+# $ANTIPODES_WEB_CACHE/page (build-web/page), and the match trace program the
+# desktop build compares itself with (build-web/game/tests/web/match_trace.js).
+# Installs what is missing and builds the libraries first (web/deps.sh, once).
+# The art and sounds come from a desktop build's generator: BUILD_DIR (build/)
+# is configured and its asset target built when they are not there yet.
+# Usage: web/build-page.sh
+set -euo pipefail
+source "$(dirname "$0")/deps/common.sh"
+
+"$WEB_DIR/deps.sh"
+"$WEB_DIR/deps/install-packages.sh" cmake make
+command -v node >/dev/null || "$WEB_DIR/deps/install-packages.sh" nodejs
+
+desktop=${BUILD_DIR:-build}
+case "$desktop" in /*) ;; *) desktop=$REPO_DIR/$desktop ;; esac
+if [ ! -f "$desktop/CMakeCache.txt" ]; then
+    cmake -S "$REPO_DIR" -B "$desktop" -DCMAKE_BUILD_TYPE=Release
+fi
+cmake --build "$desktop" -j "$WEB_JOBS" --target antipodes_asset_files
+
+emcmake cmake -S "$REPO_DIR" -B "$WEB_CACHE/game" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_FIND_ROOT_PATH="$DEPS_PREFIX" \
+    -DANTIPODES_ASSET_DIR="$desktop/generated/assets" \
+    -DANTIPODES_PAGE_DIR="$WEB_CACHE/page" >/dev/null
+cmake --build "$WEB_CACHE/game" -j "$WEB_JOBS"
+log "page: $WEB_CACHE/page/index.html"
