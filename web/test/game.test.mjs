@@ -1,0 +1,248 @@
+// The game's page (build-web/page, made by web/build-page.sh) in headless
+// Chromium, played as a player would: keys, clicks and touches on the page,
+// and what the screen shows in answer. Every wait has a deadline and watches
+// the picture; none waits for a fixed time.
+
+import { describe, test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { startServer } from '../serve.mjs';
+import { launchChromium } from './browser.mjs';
+import { webCache } from './page-watch.mjs';
+import {
+  aimTip, count, fieldColumns, isDark, isRed, menOnField, menuTurn, snapshot, terrainColumns, toPage,
+} from './game-view.mjs';
+
+const pageFolder = path.join(webCache, 'page');
+const shotFolder = path.join(webCache, 'test-output');
+const deadlineMs = 30000;
+
+// Records the loudest sample the page's audio has produced (SDL2 plays
+// through a ScriptProcessorNode; its handler fills each output buffer).
+function listenToAudio() {
+  window.antipodesAudioPeak = 0;
+  const slot = Object.getOwnPropertyDescriptor(ScriptProcessorNode.prototype, 'onaudioprocess');
+  Object.defineProperty(ScriptProcessorNode.prototype, 'onaudioprocess', {
+    configurable: true,
+    get() { return slot.get.call(this); },
+    set(handler) {
+      slot.set.call(this, (event) => {
+        handler(event);
+        const out = event.outputBuffer;
+        for (let c = 0; c < out.numberOfChannels; ++c) {
+          for (const v of out.getChannelData(c)) if (Math.abs(v) > window.antipodesAudioPeak) window.antipodesAudioPeak = Math.abs(v);
+        }
+      });
+    },
+  });
+}
+
+// Polls the screen until look(shot) gives something other than null/false.
+async function waitForView(page, look, what) {
+  const deadline = Date.now() + deadlineMs;
+  let shot;
+  do {
+    shot = await snapshot(page);
+    const seen = look(shot);
+    if (seen !== null && seen !== false && seen !== undefined) return { shot, seen };
+  } while (Date.now() < deadline);
+  fs.mkdirSync(shotFolder, { recursive: true });
+  const file = path.join(shotFolder, `missed-${what.replace(/\W+/g, '-')}.png`);
+  fs.writeFileSync(file, await page.screenshot({ type: 'png' }));
+  assert.fail(`the screen never showed ${what} (last screen: ${file})`);
+}
+
+const introShown = (shot) => count(shot, 0, [100, 140, 300, 260], isDark) > 400;
+
+// A match is on when the field shows its 40 columns, each at one height.
+function matchOn(shot) {
+  for (const turn of [0, 180]) {
+    const columns = fieldColumns(shot, turn);
+    const groups = terrainColumns(columns);
+    const level = groups.filter((g) => g.top >= 100 && g.top <= 299 && g.agree >= 6).length;
+    if (level >= 36) return { turn, groups, columns };
+  }
+  return null;
+}
+
+async function clickCanvas(page, geo, turn, cx, cy) {
+  const [x, y] = toPage(geo, turn, cx, cy);
+  await page.mouse.click(x, y);
+}
+
+describe('the game page', () => {
+  let server;
+  let chromium;
+  let opened;
+  let page;
+
+  before(async () => {
+    assert.ok(fs.existsSync(path.join(pageFolder, 'index.html')), `no page in ${pageFolder}: run web/build-page.sh`);
+    const served = await startServer(pageFolder);
+    server = served.server;
+    chromium = await launchChromium({ width: 800, height: 600 });
+    server.url = served.url;
+  });
+
+  after(async () => {
+    await chromium?.close();
+    server?.close();
+  });
+
+  test('the intro shows the credits image, and a key goes on to the menu', async () => {
+    // A page of its own, with the audio listener in place before the game starts.
+    opened = await (async () => {
+      const p = await chromium.browser.newPage();
+      await p.setViewport({ width: 800, height: 600, hasTouch: true });
+      await p.evaluateOnNewDocument(listenToAudio);
+      const messages = [];
+      const problems = [];
+      p.on('console', (m) => {
+        messages.push(`${m.type()}: ${m.text()}`);
+        if (m.type() === 'error') problems.push(`console error: ${m.text()}`);
+      });
+      p.on('pageerror', (e) => problems.push(`uncaught: ${e.message}`));
+      await p.goto(server.url, { waitUntil: 'load' });
+      return { page: p, messages, problems };
+    })();
+    page = opened.page;
+    await waitForView(page, introShown, 'the credits image');
+    await page.keyboard.press('a');
+    const { seen } = await waitForView(page, menuTurn, 'the menu');
+    assert.ok(seen === 0 || seen === 180);
+  });
+
+  test('holding H shows the red labels of the help', async () => {
+    await page.keyboard.down('h');
+    await waitForView(page, (shot) => count(shot, 0, [0, 0, 400, 400], isRed) > 40, 'red labels');
+    await page.keyboard.up('h');
+    await waitForView(page, (shot) => count(shot, 0, [0, 0, 400, 400], isRed) === 0, 'the help gone');
+  });
+
+  test('key 4 turns the background to the scheme\'s yellow, key 1 back to grey', async () => {
+    await page.keyboard.press('4');
+    await waitForView(page, (shot) => {
+      const [r, g, b] = shot.image.pixel(2, 2);
+      return r > 245 && Math.abs(g - 242) < 6 && b < 10;
+    }, 'a yellow background');
+    await page.keyboard.press('1');
+    await waitForView(page, (shot) => menuTurn(shot) !== null, 'the grey menu again');
+  });
+
+  test('a click on the two-player plate starts a match with 40 columns and both teams', async () => {
+    const { shot, seen: turn } = await waitForView(page, menuTurn, 'the menu');
+    await clickCanvas(page, shot.geo, turn, 200, 292.5);
+    const { seen: match } = await waitForView(page, matchOn, 'a match');
+    // Men stand on the ground drawn dark in the light air, and inside it drawn
+    // light: both teams are there.
+    const { darkAbove, lightBelow } = menOnField(match.columns, match.groups);
+    assert.ok(darkAbove > 20 && lightBelow > 20, `men above ${darkAbove}, below ${lightBelow}`);
+  });
+
+  test('a touch drag on the aim marker turns the aim', async () => {
+    const { shot, seen: tip } = await waitForView(page, (s) => {
+      const m = matchOn(s);
+      return m && aimTip(s, m.turn) ? { turn: m.turn, at: aimTip(s, m.turn) } : null;
+    }, 'the aim marker');
+    const [x, y] = toPage(shot.geo, tip.turn, ...tip.at);
+    const [x2, y2] = toPage(shot.geo, tip.turn, tip.at[0] + 12, tip.at[1]);
+    await page.touchscreen.touchStart(x, y);
+    for (let i = 1; i <= 6; ++i) await page.touchscreen.touchMove(x + ((x2 - x) * i) / 6, y + ((y2 - y) * i) / 6);
+    await waitForView(page, (s) => {
+      const moved = aimTip(s, tip.turn);
+      return moved && Math.hypot(moved[0] - tip.at[0], moved[1] - tip.at[1]) > 6;
+    }, 'the aim moved');
+    await page.touchscreen.touchEnd();
+  });
+
+  test('Space fires, and the shot changes the field', async () => {
+    const { seen: before } = await waitForView(page, matchOn, 'the match');
+    await page.keyboard.press('Space');
+    await waitForView(page, (shot) => {
+      const now = matchOn(shot);
+      if (!now) return null;
+      const changed = now.groups.filter((g, i) => g.top !== before.groups[i].top || g.agree !== before.groups[i].agree);
+      return changed.length > 0;
+    }, 'a crater in the field');
+  });
+
+  test('Escape returns to the menu', async () => {
+    await page.keyboard.press('Escape');
+    await waitForView(page, menuTurn, 'the menu after the match');
+  });
+
+  test('after a gesture the page plays sound that is not silence', async () => {
+    await page.waitForFunction(() => window.antipodesAudioPeak > 0.001, { timeout: deadlineMs });
+  });
+
+  test('resizing the window re-maps the canvas, and a click lands where the picture is', async () => {
+    await page.setViewport({ width: 1000, height: 900, hasTouch: true });
+    const { shot, seen: turn } = await waitForView(page, (s) => (s.geo.scale === 2 ? menuTurn(s) : null), 'the menu at twice the size');
+    assert.deepEqual(shot.geo.buffer, [1000, 900]);
+    await clickCanvas(page, shot.geo, turn, 200, 292.5);
+    await waitForView(page, matchOn, 'a match on the larger page');
+    await page.keyboard.press('Escape');
+    await waitForView(page, menuTurn, 'the menu');
+  });
+
+  test('at a device pixel ratio of 2 the drawing buffer has the physical size', async () => {
+    await page.setViewport({ width: 700, height: 500, deviceScaleFactor: 2, hasTouch: true });
+    const { shot, seen: turn } = await waitForView(page, (s) => (s.geo.buffer[0] === 1400 ? menuTurn(s) : null), 'the menu in physical pixels');
+    assert.deepEqual(shot.geo.buffer, [1400, 1000]);
+    assert.equal(shot.geo.scale, 2);  // 1000 physical rows hold the canvas twice
+    await clickCanvas(page, shot.geo, turn, 200, 292.5);
+    await waitForView(page, matchOn, 'a match at ratio 2');
+    await page.keyboard.press('Escape');
+    await waitForView(page, menuTurn, 'the menu');
+    await page.setViewport({ width: 800, height: 600, hasTouch: true });
+  });
+
+  test('Escape in the menu shows the end screen, and Play again starts anew', async () => {
+    await waitForView(page, menuTurn, 'the menu');
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('#ended.shown', { timeout: deadlineMs });
+    fs.mkdirSync(shotFolder, { recursive: true });
+    await page.screenshot({ path: path.join(shotFolder, 'ended.png') });
+    await Promise.all([page.waitForNavigation({ timeout: deadlineMs }), page.click('#ended button')]);
+    await waitForView(page, introShown, 'the credits image again');
+  });
+
+  test('the page fills the window without scroll bars, and nothing scrolls it', async () => {
+    for (const key of ['Space', 'ArrowDown', 'PageDown', 'End']) await page.keyboard.press(key);
+    const layout = await page.evaluate(() => ({
+      scroll: [window.scrollX, window.scrollY],
+      size: [document.documentElement.scrollWidth, document.documentElement.scrollHeight],
+      window: [window.innerWidth, window.innerHeight],
+    }));
+    assert.deepEqual(layout.scroll, [0, 0]);
+    assert.deepEqual(layout.size, layout.window);
+  });
+
+  test('the console shows no error', () => {
+    assert.deepEqual(opened.problems, [], opened.messages.join('\n'));
+  });
+});
+
+describe('a browser without WebGL', () => {
+  test('gets a readable message instead of a blank page', async () => {
+    const served = await startServer(pageFolder);
+    const chromium = await launchChromium({ width: 800, height: 600 });
+    try {
+      const page = await chromium.browser.newPage();
+      await page.evaluateOnNewDocument(() => {
+        const plain = HTMLCanvasElement.prototype.getContext;
+        HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+          return /webgl/.test(kind) ? null : plain.call(this, kind, ...rest);
+        };
+      });
+      await page.goto(served.url, { waitUntil: 'load' });
+      await page.waitForSelector('#no-webgl.shown', { timeout: deadlineMs });
+      const text = await page.$eval('#no-webgl', (e) => e.innerText);
+      assert.match(text, /needs WebGL/);
+    } finally {
+      await chromium.close();
+      served.server.close();
+    }
+  });
+});
