@@ -1,33 +1,20 @@
 #include "platform/sound.h"
 
-#include <vorbis/vorbisfile.h>
-
 #include <condition_variable>
 #include <cstdio>
 
+#include "platform/backend.h"
 #include "platform/resources.h"
+#include "platform/vorbis_decoder.h"
 
-namespace platform {
-namespace {
-
-size_t VorbisRead(void* out, size_t size, size_t count, void* source) {
-  if (size == 0) return 0;
-  return static_cast<MemoryStream*>(source)->Read(out, size * count) / size;
-}
-int VorbisSeek(void* source, ogg_int64_t offset, int whence) {
-  return static_cast<MemoryStream*>(source)->Seek(offset, whence) ? 0 : -1;
-}
-long VorbisTell(void* source) { return static_cast<long>(static_cast<MemoryStream*>(source)->Tell()); }
-
-// A page that is not cross-origin isolated has no threads: there the sound is
-// decoded when it is first played instead.
+// A page that is not cross-origin isolated has no threads.
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-constexpr std::launch kBackground = std::launch::deferred;
+#define ANTIPODES_IDLE_DECODING 1
 #else
-constexpr std::launch kBackground = std::launch::async;
+#define ANTIPODES_IDLE_DECODING 0
 #endif
 
-}  // namespace
+namespace platform {
 
 // Background decodes wait here until the first frame is on the screen.
 struct DecodeGate {
@@ -47,13 +34,69 @@ void NudgeGate(DecodeGate& gate) {
   { std::lock_guard lock(gate.mutex); }
   gate.changed.notify_all();
 }
+#if !ANTIPODES_IDLE_DECODING
 void AwaitGate(const DecodeRequest& request) {
   DecodeGate& gate = *request.gate;
   std::unique_lock lock(gate.mutex);
   gate.changed.wait(lock, [&] { return gate.open || request.wanted || request.cancelled; });
 }
+#endif
 
 }  // namespace
+
+#if ANTIPODES_IDLE_DECODING
+// Without threads (a page that is not cross-origin isolated) the background is
+// the game's idle time: each wait for the next frame decodes a block or more
+// first. A sound wanted before it is done finishes decoding there and then.
+namespace {
+
+struct IdleDecode {
+  IdleDecode(const unsigned char* data, size_t size, std::shared_ptr<DecodeRequest> r)
+      : decoder(data, size), request(std::move(r)) {}
+  VorbisDecoder decoder;
+  std::shared_ptr<DecodeRequest> request;
+  bool finished = false;
+};
+
+std::vector<std::weak_ptr<IdleDecode>>& IdleDecodes() {
+  static std::vector<std::weak_ptr<IdleDecode>> decodes;
+  return decodes;
+}
+
+std::future<Pcm> DecodeInIdleTime(const unsigned char* data, size_t size,
+                                  const std::shared_ptr<DecodeRequest>& request) {
+  auto decode = std::make_shared<IdleDecode>(data, size, request);
+  IdleDecodes().push_back(decode);
+  return std::async(std::launch::deferred, [decode] {
+    decode->finished = true;
+    return decode->request->cancelled ? Pcm{} : decode->decoder.Take();
+  });
+}
+
+}  // namespace
+
+void DecodeWhileIdle(int64_t deadlineNs) {
+  if (!Gate()->open) return;
+  // A block takes about a millisecond: stop early enough not to make the frame late.
+  constexpr int64_t kMarginNs = 3'000'000;
+  Backend& backend = CurrentBackend();
+  auto& decodes = IdleDecodes();
+  for (auto it = decodes.begin(); it != decodes.end();) {
+    const std::shared_ptr<IdleDecode> decode = it->lock();
+    if (!decode || decode->finished || decode->request->cancelled) {
+      it = decodes.erase(it);
+      continue;
+    }
+    while (backend.NowNs() < deadlineNs - kMarginNs) {
+      if (!decode->decoder.Step()) break;
+    }
+    if (backend.NowNs() >= deadlineNs - kMarginNs) return;
+    ++it;
+  }
+}
+#else
+void DecodeWhileIdle(int64_t /*deadlineNs*/) {}  // workers decode in the background
+#endif
 
 void StartBackgroundDecoding() {
   DecodeGate& gate = *Gate();
@@ -65,29 +108,7 @@ void StartBackgroundDecoding() {
   gate.changed.notify_all();
 }
 
-Pcm DecodeVorbis(const unsigned char* data, size_t size) {
-  Pcm pcm;
-  MemoryStream stream(data, size);
-  OggVorbis_File file;
-  const ov_callbacks callbacks{VorbisRead, VorbisSeek, nullptr, VorbisTell};
-  if (ov_open_callbacks(&stream, &file, nullptr, 0, callbacks) != 0) return pcm;
-  const vorbis_info* info = ov_info(&file, -1);
-  pcm.channels = info->channels;
-  pcm.rate = static_cast<int>(info->rate);
-  const ogg_int64_t total = ov_pcm_total(&file, -1);
-  if (total > 0) pcm.samples.reserve(static_cast<size_t>(total) * pcm.channels);
-  char buffer[16384];
-  int section = 0;
-  for (;;) {
-    const long got = ov_read(&file, buffer, sizeof buffer, 0, 2, 1, &section);
-    if (got <= 0) break;  // end of stream, or a hole we cannot recover from
-    const auto* s = reinterpret_cast<const int16_t*>(buffer);
-    pcm.samples.insert(pcm.samples.end(), s, s + got / 2);
-  }
-  ov_clear(&file);
-  pcm.frames = pcm.channels > 0 ? static_cast<int64_t>(pcm.samples.size()) / pcm.channels : 0;
-  return pcm;
-}
+Pcm DecodeVorbis(const unsigned char* data, size_t size) { return VorbisDecoder(data, size).Take(); }
 
 Sound::Sound(std::string name, bool loop, Pcm pcm)
     : name_(std::move(name)), loop_(loop), pcm_(std::move(pcm)), decoded_(true) {}
@@ -146,10 +167,14 @@ SoundPtr LoadSoundInBackground(std::string_view url, int flags) {
   const size_t size = stream->Size();
   auto request = std::make_shared<DecodeRequest>();
   request->gate = Gate();
-  auto pending = std::async(kBackground, [data, size, request] {
+#if ANTIPODES_IDLE_DECODING
+  auto pending = DecodeInIdleTime(data, size, request);
+#else
+  auto pending = std::async(std::launch::async, [data, size, request] {
     AwaitGate(*request);
     return request->cancelled ? Pcm{} : DecodeVorbis(data, size);
   });
+#endif
   return std::make_shared<Sound>(std::string(url.substr(url.rfind(':') + 1)), (flags & 1) != 0,
                                  std::move(pending), std::move(request));
 }

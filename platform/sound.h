@@ -72,5 +72,9 @@ SoundPtr LoadSound(std::string_view url, int flags = 0);
 SoundPtr LoadSoundInBackground(std::string_view url, int flags = 0);
 // Lets background decodes begin; the layer calls it once the first frame is shown.
 void StartBackgroundDecoding();
+// Where there are no threads to decode on (a browser page that is not
+// cross-origin isolated), background decodes run in the game's idle time: a
+// backend about to wait until deadlineNs calls this first. Elsewhere it does nothing.
+void DecodeWhileIdle(int64_t deadlineNs);
 
 }  // namespace platform

@@ -4,6 +4,8 @@
 #include <ctime>
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
+
+#include "platform/sound.h"
 #endif
 
 namespace platform::sdl {
@@ -25,6 +27,7 @@ int64_t MonotonicNs() {
 // frame, runs the audio and delivers input meanwhile: so even a deadline that has
 // passed gives it a turn.
 void SleepUntilNs(int64_t deadlineNs) {
+  DecodeWhileIdle(deadlineNs);  // no threads: this is the background
   const int64_t left = deadlineNs - MonotonicNs();
   emscripten_sleep(left > 0 ? static_cast<unsigned>((left + 999'999) / 1'000'000) : 0);
 }

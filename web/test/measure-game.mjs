@@ -1,0 +1,209 @@
+// The game page's figures, beside the bare page's (web/bare: one textured
+// quad per frame) measured in the same run: transfer size, time to the first
+// intro frame, frame intervals over the intro, the menu and a match, and
+// Chromium's CPU idling at the menu against the bare page drawing every frame.
+// A report, not a test: it prints Markdown (docs/measuring.md holds a copy) and
+// fails only when a page never shows what it waits for.
+//
+// Usage: node web/test/measure-game.mjs [--loads N] [--seconds S] [--size WxH]
+
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { parseArgs } from 'node:util';
+import { startServer } from '../serve.mjs';
+import { launchChromium } from './browser.mjs';
+import { webCache } from './page-watch.mjs';
+import { treeCpu, cpuBetween } from './process-cpu.mjs';
+import { menuTurn, snapshot, toPage } from './game-view.mjs';
+
+const { values } = parseArgs({
+  options: {
+    loads: { type: 'string', default: '7' },
+    seconds: { type: 'string', default: '8' },
+    size: { type: 'string', default: '800x600' },
+    assets: { type: 'string', default: path.join(webCache, '..', 'build', 'generated', 'assets') },
+  },
+});
+const loads = Number(values.loads);
+const seconds = Number(values.seconds);
+const [width, height] = values.size.split('x').map(Number);
+const gamePage = path.join(webCache, 'page');
+const barePage = path.join(webCache, 'bare');
+const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
+const kb = (bytes) => `${(bytes / 1000).toFixed(0)} KB`;
+const mb = (bytes) => `${(bytes / 1e6).toFixed(3)} MB`;
+const ms = (value) => `${value.toFixed(1)} ms`;
+const tick = 1000 / 60;
+
+// Every drawn frame's time: the first WebGL draw after the page's last turn.
+function recordFrames() {
+  window.drawnFrames = [];
+  let lastDraw = -1;
+  for (const method of ['drawElements', 'drawArrays', 'clear']) {
+    const plain = WebGLRenderingContext.prototype[method];
+    WebGLRenderingContext.prototype[method] = function (...args) {
+      const now = performance.now();
+      if (now - lastDraw > 4) window.drawnFrames.push(now);
+      lastDraw = now;
+      return plain.apply(this, args);
+    };
+  }
+}
+
+// Bytes on the wire for one file, asked for with gzip as a browser asks.
+function sentBytes(url) {
+  return new Promise((resolve, reject) => {
+    http.get(url, { headers: { 'accept-encoding': 'gzip' } }, (response) => {
+      let bytes = 0;
+      response.on('data', (chunk) => { bytes += chunk.length; });
+      response.on('end', () => resolve({ bytes, encoding: response.headers['content-encoding'] ?? 'none' }));
+    }).on('error', reject);
+  });
+}
+
+async function transferSizes(url) {
+  const files = fs.readdirSync(gamePage).filter((name) => /\.(html|js|wasm|data)$/.test(name));
+  const sizes = {};
+  for (const name of files) {
+    const sent = await sentBytes(new URL(name, url));
+    sizes[name] = { raw: fs.statSync(path.join(gamePage, name)).size, sent: sent.bytes, encoding: sent.encoding };
+  }
+  // The embedded art and sounds, gzipped as the server would: what is left is code.
+  const assets = fs.readdirSync(values.assets).map((name) => fs.readFileSync(path.join(values.assets, name)));
+  const assetsSent = assets.reduce((n, data) => n + zlib.gzipSync(data, { level: 6 }).length, 0);
+  return { sizes, assetsSent, assetsRaw: assets.reduce((n, d) => n + d.length, 0) };
+}
+
+async function firstFrame(browser, url) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(recordFrames);
+  await page.goto(url, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.drawnFrames.length > 0, { timeout: 30000 });
+  const at = await page.evaluate(() => window.drawnFrames[0]);
+  await page.close();
+  return at;
+}
+
+async function cpuWhile(browserPid, label) {
+  const before = treeCpu(browserPid);
+  const started = performance.now();
+  await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+  const used = cpuBetween(before, treeCpu(browserPid));
+  const elapsed = (performance.now() - started) / 1000;
+  const total = Object.values(used).reduce((sum, v) => sum + v, 0);
+  return { label, percent: (total / elapsed) * 100 };
+}
+
+async function waitForMenu(page) {
+  const deadline = Date.now() + 30000;
+  while (Date.now() < deadline) {
+    const shot = await snapshot(page);
+    const turn = menuTurn(shot);
+    if (turn !== null) return { shot, turn };
+  }
+  throw new Error('the menu never showed');
+}
+
+function intervals(times) {
+  const gaps = times.slice(1).map((t, i) => t - times[i]);
+  return { frames: times.length, max: Math.max(...gaps), over: gaps.filter((g) => g > 2 * tick).length, median: median(gaps) };
+}
+
+const served = await startServer(gamePage);
+const bareServed = await startServer(barePage);
+const lines = [];
+const say = (line) => { lines.push(line); console.log(line); };
+let failed = false;
+try {
+  const { sizes, assetsSent, assetsRaw } = await transferSizes(served.url);
+  const total = Object.values(sizes).reduce((n, s) => n + s.sent, 0);
+  say(`| file | size | sent |`);
+  say(`|---|---|---|`);
+  for (const [name, s] of Object.entries(sizes)) say(`| ${name} | ${kb(s.raw)} | ${kb(s.sent)} (${s.encoding}) |`);
+  say(`| **total** | | **${mb(total)}** |`);
+  say(`| of it the embedded art and sounds (${kb(assetsRaw)}) | | ${mb(assetsSent)} |`);
+  say(`| **code** (the rest) | | **${mb(total - assetsSent)}** |`);
+  say('');
+
+  // Start-up, alternating the two pages in one browser so both meet the same machine.
+  {
+    const chromium = await launchChromium({ width, height });
+    const game = [];
+    const bare = [];
+    for (let i = 0; i < loads; ++i) {
+      bare.push(await firstFrame(chromium.browser, bareServed.url));
+      game.push(await firstFrame(chromium.browser, served.url));
+    }
+    await chromium.close();
+    say(`Navigation start to the first frame drawn, median of ${loads} loads each, alternating, ${width}x${height}:`);
+    say(`bare page ${ms(median(bare))}, game (first intro frame) ${ms(median(game))}: ` +
+      `**${(median(game) / median(bare)).toFixed(2)} times** the bare page.`);
+    say('');
+  }
+
+  // Frame intervals: the intro, the menu as it fades in, and a match with a shot in flight.
+  {
+    const chromium = await launchChromium({ width, height });
+    const page = await chromium.browser.newPage();
+    await page.evaluateOnNewDocument(recordFrames);
+    await page.goto(served.url, { waitUntil: 'load' });
+    const { turn } = await waitForMenu(page);
+    const introEnd = await page.evaluate(() => performance.now());
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    const menuEnd = await page.evaluate(() => performance.now());
+    const geo = (await snapshot(page)).geo;
+    const [x, y] = toPage(geo, turn, 200, 292.5);
+    await page.mouse.click(x, y);
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    const shotStart = await page.evaluate(() => performance.now());
+    await page.keyboard.press('Space');
+    await new Promise((resolve) => setTimeout(resolve, 2000));
+    const times = await page.evaluate(() => window.drawnFrames);
+    await chromium.close();
+    const phase = (from, to) => intervals(times.filter((t) => t >= from && t < to));
+    // The credits stand still at full strength between the fade-in and the
+    // fade-out: those frames equal the last one and are not drawn.
+    const still = times.findIndex((t, i) => i > 0 && t < introEnd && t - times[i - 1] > 500);
+    say(`Intervals between drawn frames (a tick is ${ms(tick)}; frames identical to the last one shown are skipped, ` +
+      `so only phases where every tick changes the picture are counted):`);
+    say('');
+    say(`| phase | frames | median | longest | over two ticks |`);
+    say(`|---|---|---|---|---|`);
+    for (const [label, p] of [['intro fading in', phase(0, times[still - 1] + 1)],
+      ['intro fading out, then the first menu frames', phase(times[still], introEnd + 300)],
+      ['menu fading in', phase(introEnd + 300, menuEnd)],
+      ['match, shot in flight', phase(shotStart, shotStart + 1500)]]) {
+      say(`| ${label} | ${p.frames} | ${ms(p.median)} | ${ms(p.max)} | ${p.over} |`);
+    }
+    say('');
+  }
+
+  // CPU: the game idling at its menu, the bare page drawing every frame.
+  {
+    const chromium = await launchChromium({ width, height });
+    const pid = chromium.browser.process().pid;
+    const page = await chromium.browser.newPage();
+    await page.goto(served.url, { waitUntil: 'load' });
+    await waitForMenu(page);
+    await new Promise((resolve) => setTimeout(resolve, 2500));  // the fade-in is over
+    const game = await cpuWhile(pid, 'game at the menu');
+    await page.close();
+    const bare = await chromium.browser.newPage();
+    await bare.goto(bareServed.url, { waitUntil: 'load' });
+    await bare.waitForFunction(() => window.bare?.frames > 0, { timeout: 30000 });
+    const yardstick = await cpuWhile(pid, 'bare page');
+    await chromium.close();
+    say(`Chromium's CPU (all its processes) over ${seconds} s at ${width}x${height}: game idling at the menu ` +
+      `${game.percent.toFixed(0)}% of one core, bare page ${yardstick.percent.toFixed(0)}%: ` +
+      `**${(game.percent / yardstick.percent).toFixed(2)}** of it.`);
+  }
+} catch (error) {
+  console.error(`measuring failed: ${error.stack}`);
+  failed = true;
+} finally {
+  served.server.close();
+  bareServed.server.close();
+}
+process.exit(failed ? 1 : 0);
