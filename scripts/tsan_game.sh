@@ -44,10 +44,29 @@ plate() {  # plate X Y: clicks the menu plate at canvas point (X, Y) of the view
   click ${p% *} ${p#* }
 }
 
+launch() {  # launch RUN: starts the game, its stderr kept as $E2E_TMP/RUN.err
+  start_game "$GAME" \
+    TSAN_OPTIONS="suppressions=$REPO/tests/tsan.supp halt_on_error=0 exitcode=66 print_suppressions=1" \
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_TMP/$1.raw" SDL_VIDEODRIVER=x11
+  RUN=$1
+}
+# check_reports: fails on any report of the run just ended, which ended with STATUS.
+check_reports() {
+  local reports
+  cp "$E2E_TMP/game.err" "$E2E_TMP/$RUN.err"
+  reports=$(grep -c '^WARNING: ThreadSanitizer' "$E2E_TMP/$RUN.err")
+  if [ "$reports" -gt 0 ]; then
+    grep -A 30 '^WARNING: ThreadSanitizer' "$E2E_TMP/$RUN.err" | head -n 200
+    grep '^SUMMARY: ThreadSanitizer' "$E2E_TMP/$RUN.err" | sort | uniq -c
+    fail "$RUN: $reports ThreadSanitizer reports (exit status $STATUS)"
+  fi
+  [ "$STATUS" = 0 ] || fail "$RUN: the game ended with status $STATUS: $(tail -n 20 "$E2E_TMP/$RUN.err")"
+  # What the suppressions held back, by library (tests/tsan.supp says why).
+  sed -n '/^ThreadSanitizer: Matched/,/^$/p' "$E2E_TMP/$RUN.err"
+}
+
 start_x
-start_game "$GAME" \
-  TSAN_OPTIONS="suppressions=$REPO/tests/tsan.supp halt_on_error=0 exitcode=66 print_suppressions=1" \
-  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_TMP/audio.raw" SDL_VIDEODRIVER=x11
+launch match
 t0=$(now_ms)
 wait_until "the intro" shows_intro
 note "intro after $(($(now_ms) - t0)) ms"
@@ -73,22 +92,23 @@ key Escape
 end=$(($(now_ms) + DEADLINE_S * 1000))
 while game_alive && [ "$(now_ms)" -lt "$end" ]; do sleep 0.1; done
 game_alive && fail "Escape in the menu did not end the game within $DEADLINE_S s"
-status=0
-wait "$GAME_PID" || status=$?
+STATUS=0
+wait "$GAME_PID" || STATUS=$?
 GAME_PID=""
 
 # The audio callback ran all along: the sound file holds the music and the shots.
-peak=$(sox -t raw -r 44100 -e signed -b 16 -c 2 "$E2E_TMP/audio.raw" -n stat 2>&1 | awk '/Maximum amplitude/ {print $3}')
-note "sound written: $(stat -c %s "$E2E_TMP/audio.raw") bytes, peak ${peak:-none}"
+peak=$(sox -t raw -r 44100 -e signed -b 16 -c 2 "$E2E_TMP/match.raw" -n stat 2>&1 | awk '/Maximum amplitude/ {print $3}')
+note "sound written: $(stat -c %s "$E2E_TMP/match.raw") bytes, peak ${peak:-none}"
 awk -v p="${peak:-0}" 'BEGIN{exit !(p > 0.01)}' || fail "no sound was played"
+check_reports
 
-reports=$(grep -c '^WARNING: ThreadSanitizer' "$E2E_TMP/game.err")
-if [ "$reports" -gt 0 ]; then
-  grep -A 30 '^WARNING: ThreadSanitizer' "$E2E_TMP/game.err" | head -n 200
-  grep '^SUMMARY: ThreadSanitizer' "$E2E_TMP/game.err" | sort | uniq -c
-  fail "$reports ThreadSanitizer reports (exit status $status)"
-fi
-[ "$status" = 0 ] || fail "the game ended with status $status: $(tail -n 20 "$E2E_TMP/game.err")"
-# What the suppressions held back, by library (tests/tsan.supp says why).
-sed -n '/^ThreadSanitizer: Matched/,/^$/p' "$E2E_TMP/game.err"
-echo "PASS: no ThreadSanitizer report in $(($(now_ms) - t0)) ms of intro, menu and match"
+# The system's quit request, from the menu with the music playing.
+launch sigterm
+t1=$(now_ms)
+wait_until "the menu (second start)" menu_ready
+stop_game "$DEADLINE_S"
+STATUS=$STOP_STATUS
+[ "$STATUS" = killed ] && fail "SIGTERM did not end the game within $DEADLINE_S s"
+note "SIGTERM in the menu ended the game after $(($(now_ms) - t1)) ms"
+check_reports
+echo "PASS: no ThreadSanitizer report in $(($(now_ms) - t0)) ms of intro, menu, match and quit"
