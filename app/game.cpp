@@ -21,7 +21,7 @@ void SetUpCanvas(int borderMode) {
   SetOrigin(-200, -200);
 }
 
-void Startup() {
+void BeginStartup() {
   RegisterEmbeddedFiles();
 
   TTeam::angle = static_cast<float>(Rand(360, 1));  // before seeding, on purpose
@@ -46,9 +46,9 @@ void Startup() {
 
   // The music is long: it decodes on a worker while the intro plays.
   sfxMusic = LoadSoundInBackground(EmbeddedUrl("music.ogg"), 1);
+}
 
-  RunIntro();
-
+void FinishStartup() {
   SetAlpha(1.0f);
   imgCredits = nullptr;
   demoCount = 0;
@@ -68,6 +68,12 @@ void Startup() {
   team = {nullptr, nullptr};
   argb = red = green = blue = {0, 0, 0};
   SwitchColor(StartupScheme());
+}
+
+void Startup() {
+  BeginStartup();
+  RunIntro();
+  FinishStartup();
 }
 
 bool MainLoopPass() {
@@ -113,9 +119,25 @@ bool MainLoopPass() {
   return !AppTerminate();
 }
 
-int RunGame() {
-  Startup();
-  while (MainLoopPass()) {
+namespace {
+
+// The intro's passes, the rest of start-up, then the main loop's passes: one
+// run of frames, which a browser can call from its display's refresh.
+bool introOver = false;
+bool GamePass() {
+  if (introOver) return MainLoopPass();
+  if (!IntroPass()) {
+    introOver = true;
+    FinishStartup();
   }
+  return true;
+}
+
+}  // namespace
+
+int RunGame() {
+  BeginStartup();
+  StartIntro();
+  RunFrames(GamePass);
   return 0;
 }

@@ -6,9 +6,14 @@
 // with drawing coordinates from its top-left corner.
 void SetUpCanvas(int borderMode);
 // Start-up steps up to entering the main loop (registration, sounds, display,
-// intro, timer, orientation, palette).
+// intro, timer, orientation, palette): BeginStartup, the intro, FinishStartup.
 void Startup();
+// The steps before the intro (up to the display and the background sounds) and
+// after it (the timer, the menu's sounds, orientation, palette).
+void BeginStartup();
+void FinishStartup();
 // One pass of the main loop; false once the system has asked the program to quit.
 bool MainLoopPass();
-// Start-up, then passes until the quit request; returns the exit status.
+// Start-up, then passes until the quit request; returns the exit status (in a
+// browser the program ends when the passes do, and this never returns).
 int RunGame();

@@ -71,6 +71,16 @@ class Backend {
 
   virtual AudioDevice& Audio() = 0;
 
+  // Calls pass once a frame until it returns false (see platform::RunFrames).
+  // Here the passes wait for their frames themselves.
+  virtual void RunFrames(bool (*pass)()) {
+    while (pass()) {
+    }
+  }
+  // The timer's next tick: the next pass waits for it. A backend that calls the
+  // passes itself holds the next one back until then.
+  virtual void NextPassNotBefore(int64_t /*ns*/) {}
+
   // Ends the program with this status, the desktop's mode restored.
   [[noreturn]] virtual void Exit(int status) = 0;
 };

@@ -42,6 +42,8 @@ void End() {
   __builtin_unreachable();  // every backend's Exit ends the program or throws
 }
 
+void RunFrames(bool (*pass)()) { CurrentBackend().RunFrames(pass); }
+
 void ResetPlatformState() {
   Layer() = LayerState{};
   SeedRnd(0);

@@ -102,6 +102,11 @@ void SetChannelVolume(const ChannelPtr& channel, float volume);
 
 // --- the program --------------------------------------------------------------
 [[noreturn]] void End();
+// Calls pass once a frame until it returns false. Each pass waits for its own
+// frame (in WaitTimer, or in Flip where there is no timer); where the machine
+// cannot wait inside a pass (a browser), the pass is called once that frame is
+// due, and the program ends when the passes do.
+void RunFrames(bool (*pass)());
 
 // Puts every piece of layer state back as it is before start-up (tests).
 void ResetPlatformState();

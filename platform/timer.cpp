@@ -26,6 +26,7 @@ int Timer::Wait() {
     if (now > lastTick_) {
       const int64_t passed = now - lastTick_;
       lastTick_ = now;
+      backend.NextPassNotBefore(DeadlineOf(lastTick_ + 1));
       return static_cast<int>(passed);
     }
     backend.WaitUntil(DeadlineOf(lastTick_ + 1), input);

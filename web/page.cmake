@@ -1,6 +1,20 @@
 # The page: index.html, index.js and index.wasm in ANTIPODES_PAGE_DIR.
-# ANTIPODES_WEB_LOOP chooses how the game's loops give the browser its turn:
-#   asyncify  the loops stay as they are; each sleep unwinds to the browser
+# ANTIPODES_WEB_LOOP chooses how the game's frames give the browser its turn:
+#   callback  the browser calls each pass from its display refresh, once the
+#             frame the pass would wait for is due (the default: smaller, see
+#             docs/measuring.md)
+#   asyncify  each wait inside a pass unwinds to the browser and resumes after
+#             a timeout (emscripten's ASYNCIFY)
+set(ANTIPODES_WEB_LOOP callback CACHE STRING "callback or asyncify")
+set_property(CACHE ANTIPODES_WEB_LOOP PROPERTY STRINGS callback asyncify)
+if(ANTIPODES_WEB_LOOP STREQUAL "asyncify")
+  set(web_loop_options -sASYNCIFY)
+  target_compile_definitions(antipodes_sdl PRIVATE ANTIPODES_WEB_ASYNCIFY)
+elseif(ANTIPODES_WEB_LOOP STREQUAL "callback")
+  set(web_loop_options "")
+else()
+  message(FATAL_ERROR "ANTIPODES_WEB_LOOP is '${ANTIPODES_WEB_LOOP}': use callback or asyncify")
+endif()
 set(ANTIPODES_PAGE_DIR ${CMAKE_BINARY_DIR}/page CACHE PATH "Where the page is written")
 set(ANTIPODES_WEB_OPT -O2 CACHE STRING "emcc's optimisation for the page")
 
@@ -10,7 +24,7 @@ set_target_properties(antipodes PROPERTIES
 set_property(TARGET antipodes APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/shell.html)
 target_link_options(antipodes PRIVATE
   ${ANTIPODES_WEB_OPT}
-  -sASYNCIFY
+  ${web_loop_options}
   -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web

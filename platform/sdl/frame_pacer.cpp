@@ -6,6 +6,7 @@
 #include <emscripten.h>
 
 #include "platform/sound.h"
+#include "platform/web/frame_clock.h"
 #endif
 
 namespace platform::sdl {
@@ -22,7 +23,7 @@ int64_t MonotonicNs() {
   return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-#if defined(__EMSCRIPTEN__)
+#if defined(__EMSCRIPTEN__) && defined(ANTIPODES_WEB_ASYNCIFY)
 // In the browser a sleep hands the page back to the browser, which shows the
 // frame, runs the audio and delivers input meanwhile: so even a deadline that has
 // passed gives it a turn.
@@ -31,6 +32,9 @@ void SleepUntilNs(int64_t deadlineNs) {
   const int64_t left = deadlineNs - MonotonicNs();
   emscripten_sleep(left > 0 ? static_cast<unsigned>((left + 999'999) / 1'000'000) : 0);
 }
+#elif defined(__EMSCRIPTEN__)
+// A pass cannot sleep in a page: the next one is held back instead.
+void SleepUntilNs(int64_t deadlineNs) { web::PassNotBefore(deadlineNs); }
 #else
 void SleepUntilNs(int64_t deadlineNs) {
   timespec ts{};

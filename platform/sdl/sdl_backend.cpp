@@ -19,6 +19,7 @@
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sub_buffer_present.h"
 #if defined(__EMSCRIPTEN__)
+#include "platform/web/frame_clock.h"
 #include "platform/web/page.h"
 #endif
 
@@ -95,6 +96,10 @@ class SdlBackend final : public Backend {
   int64_t NowNs() override { return sdl::MonotonicNs(); }
   AudioDevice& Audio() override { return audio_; }
   [[noreturn]] void Exit(int status) override;
+#if defined(__EMSCRIPTEN__) && !defined(ANTIPODES_WEB_ASYNCIFY)
+  void RunFrames(bool (*pass)()) override { web::RunPassesFromRefresh(pass); }
+  void NextPassNotBefore(int64_t ns) override { web::PassNotBefore(ns); }
+#endif
 
  private:
   bool StartVideo();

@@ -5,6 +5,7 @@
 namespace platform::web {
 
 void ShowEndScreen(int status) {
+  emscripten_cancel_main_loop();  // no more passes, if they came from the refresh
   // The page may lack the hook (a test page); then nothing is shown.
   EM_ASM({ if (typeof window.antipodesEnded === "function") window.antipodesEnded($0); }, status);
 }

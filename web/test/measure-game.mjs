@@ -5,7 +5,7 @@
 // A report, not a test: it prints Markdown (docs/measuring.md holds a copy) and
 // fails only when a page never shows what it waits for.
 //
-// Usage: node web/test/measure-game.mjs [--loads N] [--seconds S] [--size WxH]
+// Usage: node web/test/measure-game.mjs [--loads N] [--seconds S] [--size WxH] [--page FOLDER]
 
 import fs from 'node:fs';
 import http from 'node:http';
@@ -24,12 +24,13 @@ const { values } = parseArgs({
     seconds: { type: 'string', default: '8' },
     size: { type: 'string', default: '800x600' },
     assets: { type: 'string', default: path.join(webCache, '..', 'build', 'generated', 'assets') },
+    page: { type: 'string', default: path.join(webCache, 'page') },
   },
 });
 const loads = Number(values.loads);
 const seconds = Number(values.seconds);
 const [width, height] = values.size.split('x').map(Number);
-const gamePage = path.join(webCache, 'page');
+const gamePage = values.page;
 const barePage = path.join(webCache, 'bare');
 const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
 const kb = (bytes) => `${(bytes / 1000).toFixed(0)} KB`;
@@ -93,7 +94,9 @@ async function cpuWhile(browserPid, label) {
   const used = cpuBetween(before, treeCpu(browserPid));
   const elapsed = (performance.now() - started) / 1000;
   const total = Object.values(used).reduce((sum, v) => sum + v, 0);
-  return { label, percent: (total / elapsed) * 100 };
+  const parts = Object.entries(used).filter(([, v]) => v > 0.005).sort((a, b) => b[1] - a[1])
+    .map(([kind, v]) => `${kind} ${((v / elapsed) * 100).toFixed(0)}%`).join(', ');
+  return { label, percent: (total / elapsed) * 100, parts };
 }
 
 async function waitForMenu(page) {
@@ -198,6 +201,8 @@ try {
     say(`Chromium's CPU (all its processes) over ${seconds} s at ${width}x${height}: game idling at the menu ` +
       `${game.percent.toFixed(0)}% of one core, bare page ${yardstick.percent.toFixed(0)}%: ` +
       `**${(game.percent / yardstick.percent).toFixed(2)}** of it.`);
+    say('');
+    say(`By process: game ${game.parts}; bare page ${yardstick.parts}.`);
   }
 } catch (error) {
   console.error(`measuring failed: ${error.stack}`);
