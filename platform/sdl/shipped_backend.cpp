@@ -1,4 +1,5 @@
-// On the desktop the shipped game runs on SDL2 and OpenGL.
+// The shipped game runs on SDL2 and OpenGL, on the desktop and (with WebGL)
+// in the browser build.
 #include "platform/shipped_backend.h"
 
 #include "platform/sdl/sdl_backend.h"

@@ -19,13 +19,19 @@ bool (*framePass)() = nullptr;
 // millisecond, and waiting for the next refresh would drop a whole frame. The
 // pass's timer then waits out the rest (at most this long).
 constexpr int64_t kEarlyNs = 1'500'000;
-// Idle refreshes decode sounds for at most this long, well inside a refresh.
-constexpr int64_t kIdleDecodeNs = 8'000'000;
+// Sounds decode in what is left of a refresh after its pass (at 60 Hz every
+// refresh has one), up to a deadline this far ahead, which DecodeWhileIdle
+// keeps a margin before: about 6 ms of decoding, well inside a refresh.
+constexpr int64_t kDecodeDeadlineNs = 9'000'000;
+
+void DecodeUntilNextPass() {
+  DecodeWhileIdle(std::min(due, CurrentBackend().NowNs() + kDecodeDeadlineNs));
+}
 
 void OnRefresh() {
   const int64_t now = CurrentBackend().NowNs();
   if (now < due - kEarlyNs) {
-    DecodeWhileIdle(std::min(due, now + kIdleDecodeNs));
+    DecodeUntilNextPass();
     return;
   }
   due = 0;
@@ -33,6 +39,7 @@ void OnRefresh() {
     emscripten_cancel_main_loop();
     End();
   }
+  DecodeUntilNextPass();
 }
 
 }  // namespace

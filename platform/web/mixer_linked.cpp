@@ -3,11 +3,22 @@
 #include "platform/sdl/mixer_library.h"
 
 namespace platform::sdl {
+namespace {
+
+// The page's audio runs at the machine's rate (often 48 kHz). Opened at
+// exactly the rate asked for, the mixer hands SDL its 44.1 kHz mix and SDL
+// resamples it a buffer at a time; at the machine's rate every sound would be
+// resampled whole when first played, the long music in one go, stalling frames.
+int OpenAtExactRate(int frequency, Uint16 format, int channels, int chunksize) {
+  return Mix_OpenAudioDevice(frequency, format, channels, chunksize, nullptr, 0);
+}
+
+}  // namespace
 
 void StartLoadingMixer() {}
 
 const MixerApi* Mixer(std::string& /*error*/) {
-  static const MixerApi api{Mix_OpenAudio,      Mix_CloseAudio,  Mix_QuerySpec,
+  static const MixerApi api{OpenAtExactRate,      Mix_CloseAudio,  Mix_QuerySpec,
                             Mix_AllocateChannels, Mix_ReserveChannels, Mix_HaltChannel,
                             Mix_PlayChannelTimed, Mix_Playing,   Mix_Volume,
                             Mix_QuickLoad_RAW,  Mix_FreeChunk};
