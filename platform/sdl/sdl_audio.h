@@ -23,6 +23,8 @@ class SdlAudio final : public AudioDevice {
   // Stops every sound and closes the device; sounds released later know not to
   // touch the mixer. Later calls are harmless.
   void Close();
+  // Opens the device now if it is not open yet (otherwise its first use does).
+  void Open() { Ready(); }
 
   int ReserveChannel() override;
   int PlayOnFreeChannel(const SoundPtr& sound) override;

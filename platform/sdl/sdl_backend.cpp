@@ -89,8 +89,15 @@ class SdlBackend final : public Backend {
   void Upload(Image& image) override { renderer_.Upload(image); }
   void Present(const std::vector<DrawOp>& ops, const PixelRect& damage) override;
   void PresentUnchanged() override { pacer_.AfterSkip(); }
+#if defined(__EMSCRIPTEN__)
+  // The picture is up. Opening the page's sound device holds up one frame for
+  // some 50 ms: better the intro's second one, the credits all but transparent,
+  // than the menu's first.
+  void FirstFrameShown() override { audio_.Open(); }
+#else
   // The picture is up; the mixer's libraries can load while the intro plays.
   void FirstFrameShown() override { sdl::StartLoadingMixer(); }
+#endif
   void PumpEvents(InputState& input) override;
   void WaitUntil(int64_t deadlineNs, InputState& input) override;
   int64_t NowNs() override { return sdl::MonotonicNs(); }
