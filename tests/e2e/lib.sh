@@ -337,15 +337,28 @@ menu_view() {
   return 1
 }
 
-# menu_at_rest NAME: the photograph NAME shows the faded-in menu (sets ROT and MODE), and
-# the one taken before it under that name was the same picture: a menu still turning
-# (Enter, the flip plate, a view turned in attract mode) can pass for an upright one at
-# some angle, and its plates are elsewhere.
-menu_at_rest() {
-  local view same=0
+# still NAME: the photograph NAME is the same picture as the one taken before it under
+# that name (the first one of a name never is).
+still() {
+  local same=0
   cmp -s "$E2E_TMP/$1.rgb" "$E2E_TMP/$1.last.rgb" && same=1
   cp "$E2E_TMP/$1.rgb" "$E2E_TMP/$1.last.rgb"
-  [ "$same" = 1 ] || return 1
+  [ "$same" = 1 ]
+}
+
+# wait_still NAME SECONDS WHAT: photographs into NAME until two in a row agree.
+wait_still() {
+  rm -f "$E2E_TMP/$1.last.rgb"
+  wait_shot "$1" "$2" "$3" still
+}
+
+# menu_at_rest NAME: the photograph NAME shows the faded-in menu (sets ROT and MODE) and
+# stands still (see still): a menu still turning (Enter, the flip plate, a view turned
+# in attract mode) can pass for an upright one at some angle, and its plates are
+# elsewhere.
+menu_at_rest() {
+  local view
+  still "$1" || return 1
   view=$(menu_view "$1") || return 1
   read -r ROT MODE <<<"$view"
 }
