@@ -1,5 +1,6 @@
 # A private X server, for the end-to-end tests (tests/e2e/lib.sh sources this) and the
-# measuring scripts alike. Sourced, not run.
+# measuring scripts alike, and the means to wait for what its screen shows. Sourced,
+# not run.
 #
 # Xvfb chooses a free display itself (-displayfd) and writes its number once it takes
 # connections: it claims the display with its lock file atomically, so runs started
@@ -50,4 +51,29 @@ stop_x() {
   wait "$XVFB_PID" 2>/dev/null || true
   XVFB_PID=""
   return 0
+}
+
+# --- waiting with a deadline -------------------------------------------------------
+# poll SECONDS CMD [ARG...]: runs CMD until it succeeds (status 0) or SECONDS (whole or
+# decimal) have passed (status 1), every POLL_S seconds (default 0.05). CMD runs in
+# this shell, so it may set variables.
+_deadline_us() {  # _deadline_us SECONDS: that long from now, in microseconds
+  local whole=${1%%.*} frac=000000
+  [[ $1 == *.* ]] && frac=${1#*.}000000
+  echo $((${EPOCHREALTIME/./} + ${whole:-0} * 1000000 + 10#${frac:0:6}))
+}
+poll() {
+  local end
+  end=$(_deadline_us "$1")
+  shift
+  while :; do
+    "$@" && return 0
+    [ "${EPOCHREALTIME/./}" -ge "$end" ] && return 1
+    sleep "${POLL_S:-0.05}"
+  done
+}
+
+# screen_pixel X Y: "R G B" of a pixel of the screen as it is now.
+screen_pixel() {
+  /usr/bin/import -window root -crop "1x1+$1+$2" -depth 8 rgb:- 2>/dev/null | od -An -tu1 | awk '{print $1, $2, $3}'
 }

@@ -62,24 +62,9 @@ game_alive() { [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; }
 E2E_POLL=${E2E_POLL:-0.05}
 
 now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
-_deadline_us() {  # _deadline_us SECONDS (whole or decimal): that long from now, in µs
-  local whole=${1%%.*} frac=000000
-  [[ $1 == *.* ]] && frac=${1#*.}000000
-  echo $((${EPOCHREALTIME/./} + ${whole:-0} * 1000000 + 10#${frac:0:6}))
-}
-
-# poll SECONDS CMD [ARG...]: runs CMD until it succeeds (status 0) or SECONDS have
-# passed (status 1). CMD runs in this shell, so it may set variables.
-poll() {
-  local end
-  end=$(_deadline_us "$1")
-  shift
-  while :; do
-    "$@" && return 0
-    [ "${EPOCHREALTIME/./}" -ge "$end" ] && return 1
-    sleep "$E2E_POLL"
-  done
-}
+# poll SECONDS CMD [ARG...] (scripts/private_x.sh): CMD until it succeeds, or status 1
+# at the deadline.
+POLL_S=$E2E_POLL
 
 # wait_for SECONDS WHAT CMD [ARG...]: like poll, but fails naming WHAT at the deadline,
 # and at once if the game (when one was started) ends meanwhile.
