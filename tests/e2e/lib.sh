@@ -371,7 +371,10 @@ build_sanitized() {
   cmake -S "$repo" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DANTIPODES_SANITIZE=ON \
     -DANTIPODES_TESTS=OFF -DANTIPODES_BENCHMARKS=OFF >"$E2E_TMP/asan-configure.log" 2>&1 ||
     fail "configuring the sanitizer build failed: $(tail -n 20 "$E2E_TMP/asan-configure.log")"
-  cmake --build "$dir" -j "$(nproc 2>/dev/null || echo 2)" --target antipodes >"$E2E_TMP/asan-build.log" 2>&1 ||
+  local jobs
+  jobs=$(nproc 2>/dev/null || echo 2)
+  [ "$jobs" -le 6 ] || jobs=6  # the machine is shared
+  cmake --build "$dir" -j "$jobs" --target antipodes >"$E2E_TMP/asan-build.log" 2>&1 ||
     fail "the sanitizer build failed: $(tail -n 20 "$E2E_TMP/asan-build.log")"
 }
 
