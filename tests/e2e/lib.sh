@@ -368,7 +368,7 @@ cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
 # UndefinedBehaviorSanitizer into DIR (only the game: no tests, no benchmarks).
 build_sanitized() {
   local repo=$1 dir=$2
-  cmake -S "$repo" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DANTIPODES_SANITIZE=ON \
+  cmake -S "$repo" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DANTIPODES_SANITIZE=address \
     -DANTIPODES_TESTS=OFF -DANTIPODES_BENCHMARKS=OFF >"$E2E_TMP/asan-configure.log" 2>&1 ||
     fail "configuring the sanitizer build failed: $(tail -n 20 "$E2E_TMP/asan-configure.log")"
   local jobs
