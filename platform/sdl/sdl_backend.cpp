@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/layer_state.h"
+#include "platform/sdl/display_loss.h"
 #include "platform/sdl/frame_pacer.h"
 #include "platform/sdl/gl_renderer.h"
 #include "platform/sdl/mixer_library.h"
@@ -127,6 +128,7 @@ bool SdlBackend::StartVideo() {
     videoError_ = xOnly && reason.find("not available") != std::string::npos ? NoDisplayReason() : reason;
     return false;
   }
+  sdl::EndAtOnceIfDisplayLost();
   videoReady_ = true;
   return true;
 }
