@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_audio.h"
 
 #include "platform/sdl/mixer_library.h"
+#include "platform/sdl/quiet_alsa.h"
 
 #include <SDL2/SDL.h>
 
@@ -66,6 +67,11 @@ std::vector<Uint8> ToDeviceFormat(const Pcm& pcm, Uint16 format, int channels, i
 
 }  // namespace
 
+bool SdlAudio::OpenQuietly() {
+  const QuietAlsa quiet;  // the game's own line says whether there is sound
+  return mix_->OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0;
+}
+
 bool SdlAudio::Ready() {
   if (tried_) return open_;
   tried_ = true;
@@ -75,7 +81,7 @@ bool SdlAudio::Ready() {
     reason = SDL_GetError();
   } else if ((mix_ = Mixer(reason)) == nullptr) {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  } else if (mix_->OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+  } else if (!OpenQuietly()) {
     reason = SDL_GetError();  // the mixer reports through SDL's error
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   } else {

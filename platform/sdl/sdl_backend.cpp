@@ -19,6 +19,7 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sub_buffer_present.h"
+#include "platform/sdl/window_focus.h"
 
 namespace platform {
 namespace {
@@ -263,9 +264,12 @@ void SdlBackend::Handle(const SDL_Event& event, InputState& input) {
           input.exposed = true;
           break;
         }
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
+          sdl::TakeKeyboardFocus(window_);
+          input.exposed = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
           input.exposed = true;
           break;
         default:
