@@ -18,7 +18,7 @@ need od awk xprop xwininfo openbox
 [ -x "$GAME" ] || fail "no game binary at $GAME"
 GAME=$(cd "$(dirname "$GAME")" && pwd)/$(basename "$GAME")
 
-OPENBOX_ROUNDS=4
+OPENBOX_ROUNDS=${OPENBOX_ROUNDS:-4}
 
 # The window manager is ended before lib.sh's own clean-up.
 WM_PID=""
