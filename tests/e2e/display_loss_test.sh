@@ -3,7 +3,7 @@
 # crash, SIGKILL) or shut down (SIGTERM, as when a remote desktop closes) in the
 # intro, in the menu and in a match, on screens of several sizes. The game must be
 # gone within 2 s with exit status 1 and one line on stderr saying it lost the
-# display; it must never be left spinning on the dead connection.
+# display, and nothing else; it must never be left spinning on the dead connection.
 #
 #   bash tests/e2e/display_loss_test.sh BUILD/antipodes
 #
@@ -105,8 +105,10 @@ for c in "${CASES[@]}"; do
   wait "$GAME_PID" || status=$?
   GAME_PID=""
   [ "$status" -eq 1 ] || fail "$name: the game ended with status $status, expected 1: $(tail -n 20 "$E2E_TMP/game.err")"
-  said=$(grep -c "^antipodes: lost the connection to the display \":[0-9]*\"; ending$" "$E2E_TMP/game.err")
-  [ "$said" -eq 1 ] || fail "$name: the game did not say once that it lost the display: '$(cat "$E2E_TMP/game.err")'"
+  # That one line and nothing else: not Xlib's own complaint, no sanitizer report.
+  { [ "$(wc -l <"$E2E_TMP/game.err")" -eq 1 ] &&
+    grep -q "^antipodes: lost the connection to the display \":[0-9]*\"; ending$" "$E2E_TMP/game.err"; } ||
+    fail "$name: stderr does not hold just the game's one line about the lost display: '$(cat "$E2E_TMP/game.err")'"
   [ "$t" -le 2000 ] || fail "$name: the game took $t ms to end after its display went away"
   note "$name ($screen): gone after $t ms, status 1, '$(cat "$E2E_TMP/game.err")'"
 done
