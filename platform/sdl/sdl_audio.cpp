@@ -67,25 +67,23 @@ std::vector<Uint8> ToDeviceFormat(const Pcm& pcm, Uint16 format, int channels, i
 
 }  // namespace
 
-bool SdlAudio::OpenQuietly() {
-  const QuietAlsa quiet;  // the game's own line says whether there is sound
-  return mix_->OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0;
-}
-
 bool SdlAudio::Ready() {
   if (tried_) return open_;
   tried_ = true;
   std::string reason;
   bool failed = true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    reason = SDL_GetError();
-  } else if ((mix_ = Mixer(reason)) == nullptr) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  } else if (!OpenQuietly()) {
-    reason = SDL_GetError();  // the mixer reports through SDL's error
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  } else {
-    failed = false;
+  {
+    const QuietAlsa quiet;  // the game's own line below says whether there is sound
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      reason = SDL_GetError();
+    } else if ((mix_ = Mixer(reason)) == nullptr) {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    } else if (mix_->OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+      reason = SDL_GetError();  // the mixer reports through SDL's error
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    } else {
+      failed = false;
+    }
   }
   if (failed) {
     std::fprintf(stderr, "antipodes: no audio device (%s); playing without sound\n",

@@ -39,8 +39,6 @@ class SdlAudio final : public AudioDevice {
   struct DeviceSound;
 
   bool Ready();
-  // Opens the mixer's device with the sound library's own error lines silenced.
-  bool OpenQuietly();
   bool ValidChannel(int channel) const { return channel >= 0 && channel < kChannels; }
   Mix_Chunk* ChunkFor(const SoundPtr& sound);
   int Start(int channel, const SoundPtr& sound, Mix_Chunk* chunk);

@@ -2,7 +2,8 @@
 # The real game on the ALSA driver with no device to play on: the player must see
 # the game's own line "antipodes: no audio device (...); playing without sound" and
 # nothing else on stderr, none of the sound library's own error lines (libasound
-# prints eight when there is no sound card). The game plays on, and SIGTERM ends it
+# prints eight when there is no sound card, more from SDL's look at the devices
+# when its configuration is missing). The game plays on, and SIGTERM ends it
 # with status 0.
 #
 #   bash tests/e2e/no_sound_card_test.sh BUILD/antipodes
@@ -23,6 +24,7 @@ printf 'pcm.!default { type plug slave.pcm "nowhere" }\n' >"$E2E_TMP/nowhere.con
 CASES=(
   "no sound card (the system's configuration, a card that is not there)|ALSA_CARD=nowhere"
   "a default device that names no device|ALSA_CONFIG_PATH=$E2E_TMP/nowhere.conf"
+  "no configuration at all (each look at the devices complains)|ALSA_CONFIG_PATH=$E2E_TMP/missing.conf"
 )
 
 LINE='^antipodes: no audio device (.*); playing without sound$'
