@@ -31,21 +31,20 @@ bool SdlMayUseAlsa() {
 
 }  // namespace
 
-QuietAlsa::QuietAlsa() {
+QuietAlsa::QuietAlsa() : library_(nullptr, dlclose) {
   // SDL starts looking at the devices the moment it has loaded the library, so the
   // handler must be in place before. The reference taken here also keeps the
   // library loaded until the handler is given back, even if SDL lets go of it
   // first (it does when the device fails). If SDL ends up on another driver, the
   // library was loaded for nothing; it is small.
-  library_ = dlopen(kLibrary, RTLD_NOW | RTLD_NOLOAD);
-  if (library_ == nullptr && SdlMayUseAlsa()) library_ = dlopen(kLibrary, RTLD_LAZY | RTLD_LOCAL);
-  if (SetAlsaErrorHandler set = Setter(library_)) set(IgnoreAlsaError);
+  library_.reset(dlopen(kLibrary, RTLD_NOW | RTLD_NOLOAD));
+  if (!library_ && SdlMayUseAlsa()) library_.reset(dlopen(kLibrary, RTLD_LAZY | RTLD_LOCAL));
+  if (SetAlsaErrorHandler set = Setter(library_.get())) set(IgnoreAlsaError);
 }
 
 QuietAlsa::~QuietAlsa() {
-  if (library_ == nullptr) return;
-  if (SetAlsaErrorHandler set = Setter(library_)) set(nullptr);  // null: the library's own reporting
-  dlclose(library_);
+  // Before the library may be unloaded. Null: the library's own reporting again.
+  if (SetAlsaErrorHandler set = Setter(library_.get())) set(nullptr);
 }
 
 }  // namespace platform::sdl

@@ -5,6 +5,8 @@
 // configuration is missing. The game says once in its own words that it plays
 // without sound; the library's lines would only bury that. This silences the
 // library for as long as it lives, and gives it its own reporting back after.
+#include <memory>
+
 namespace platform::sdl {
 
 class QuietAlsa {
@@ -17,7 +19,8 @@ class QuietAlsa {
   ~QuietAlsa();
 
  private:
-  void* library_ = nullptr;
+  // The library's handle; closing it gives back the reference taken here.
+  std::unique_ptr<void, int (*)(void*)> library_;
 };
 
 }  // namespace platform::sdl
