@@ -10,15 +10,11 @@
 
 namespace {
 
-// FNV-1a, 32 bits: fast, and any change of one value changes the hash.
+// FNV-1a taken a word at a time: one multiply per value keeps hashing the whole
+// field cheap enough for every frame, and any change of one value changes it.
 class Hasher {
  public:
-  void Add(uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-      h_ = (h_ ^ (v & 0xFF)) * 16777619u;
-      v >>= 8;
-    }
-  }
+  void Add(uint32_t v) { h_ = (h_ ^ v) * 16777619u; }
   void Add(int v) { Add(static_cast<uint32_t>(v)); }
   void Add(float v) { Add(std::bit_cast<uint32_t>(v)); }
   uint32_t Value() const { return h_; }
@@ -35,8 +31,9 @@ void AddMan(Hasher& h, const TMan& m) {
 }  // namespace
 
 uint32_t MatchHash() {
+  // gameOn is left out: a player's own Escape ends the match on one copy a frame
+  // before the other hears of it.
   Hasher h;
-  h.Add(gameOn);
   h.Add(victory);
   h.Add(TTeam::turn);
   h.Add(TTeam::angle);

@@ -1,0 +1,129 @@
+// Two copies of the game joined by an in-memory network that loses, delays,
+// doubles and reorders datagrams: a networked match stays the same match on both,
+// and the same as that match played at one computer.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "battle/man.h"
+#include "battle/match.h"
+#include "battle/team.h"
+#include "platform/net/session.h"
+#include "platform/net_play.h"
+#include "screen/screen.h"
+#include "state/globals.h"
+#include "tests/support/memory_link.h"
+#include "tests/unit/net_fixtures.h"
+
+using namespace platform;
+using platform::net::Role;
+using platform::net::Session;
+
+namespace {
+
+constexpr uint32_t kSeed = 4242;
+constexpr const char* kCode = "K7QX2M";
+constexpr float kBar0 = 381.0f, kBar1 = 18.0f;  // rows inside team 0's and team 1's bars
+
+// A person who aims, walks, flips the view and fires, alternating between the two
+// bars (the one not on turn ignores it), so both teams get shots off.
+FrameInput Player(uint32_t f) {
+  FrameInput in;
+  const uint32_t t = f % 240;
+  const float bar = (f / 240) % 2 == 0 ? kBar0 : kBar1;
+  in.x = 60.0f + static_cast<float>(f % 280);
+  in.y = 120.0f + static_cast<float>(f % 90);
+  if (t < 40) in.held = {kKeyB};
+  else if (t < 60) in.held = {kKeyT, kKeyV};
+  else if (t < 100) in.x = 225.0f, in.y = bar, in.down = true;  // walk right
+  else if (t == 120 || t == 122) in.x = 200.0f, in.y = t == 120 ? kBar0 : kBar1, in.presses = 1;
+  else if (t < 150) in.held = {kKeyN};
+  else if (t < 170) in.held = {kKeyC, kKeyLeftShift};
+  else if (t == 200 && f % 480 < 240) in.x = 374.0f, in.y = bar, in.presses = 1;  // FLIP
+  else if (t > 200 && t < 230) in.held = {kKeyLeft, kKeyG};
+  return in;
+}
+
+struct Duel {
+  explicit Duel(LinkFaults faults, uint32_t linkSeed = 7)
+      : link(faults, linkSeed),
+        host(std::make_shared<Session>(Role::kHost, kCode, link.End(0), [] { return kSeed; })),
+        joiner(std::make_shared<Session>(Role::kJoiner, kCode, link.End(1))) {}
+  // One step of both copies and of the network.
+  void Round(const InputScript& script) {
+    host.Pass(script);
+    joiner.Pass(script);
+    link.Step();
+  }
+  // Rounds until `done` holds, at most `limit`; whether it came to hold.
+  bool RunUntil(const std::function<bool()>& done, int limit, const InputScript& script = Player) {
+    for (int i = 0; i < limit; ++i) {
+      if (done()) return true;
+      Round(script);
+    }
+    return done();
+  }
+  bool BothConnected() { return host.session->Connected() && joiner.session->Connected(); }
+  bool BothInMatch() { return host.session->InMatch() && joiner.session->InMatch(); }
+  bool BothAtMenu() {
+    return host.With([] { return gameOn == 0; }) && joiner.With([] { return gameOn == 0; });
+  }
+  MemoryLink link;
+  GameCopy host, joiner;
+};
+
+// The match played at one computer: the same seed, the same input frame by frame.
+std::vector<uint32_t> PlayLocally(size_t frames) {
+  GameCopy local;
+  local.With([] {
+    SeedRnd(kSeed);
+    InitGame(1, 1);
+    timer = CreateTimer(60.0);
+  });
+  while (local.hashes.size() < frames) local.Pass(Player);
+  return local.hashes;
+}
+
+struct LinkCase {
+  const char* name;
+  LinkFaults faults;
+};
+
+class LockstepTest : public ::testing::TestWithParam<LinkCase> {};
+
+TEST_P(LockstepTest, BothCopiesPlayTheMatchThatOneComputerWouldPlay) {
+  Duel d(GetParam().faults);
+  ASSERT_TRUE(d.RunUntil([&] { return d.BothConnected(); }, 600));
+  d.host.With([] { ClickCanvas(200.0f, 292.0f); });  // the two-player plate
+  ASSERT_TRUE(d.RunUntil([&] { return d.BothInMatch(); }, 600));
+  d.host.With([] { EXPECT_EQ(screenRot, 180); });  // each side sees its own team upright
+  d.joiner.With([] { EXPECT_EQ(screenRot, 0); });
+
+  // Whole turns, then the host's Escape ends the match on both.
+  constexpr uint32_t kFrames = 2400;
+  ASSERT_TRUE(d.RunUntil([&] { return d.host.session->Frame() >= kFrames; }, 20 * kFrames));
+  d.host.With([] { Layer().input.Press(kKeyEscape); });
+  ASSERT_TRUE(d.RunUntil([&] { return d.BothAtMenu(); }, 600));
+  d.host.With([] { EXPECT_FALSE(NetInMatch()); });
+
+  const size_t common = std::min(d.host.hashes.size(), d.joiner.hashes.size());
+  ASSERT_GE(common, kFrames - 1);
+  for (size_t f = 0; f < common; ++f)
+    ASSERT_EQ(d.host.hashes[f], d.joiner.hashes[f]) << "after frame " << f;
+  const std::vector<uint32_t> local = PlayLocally(common);
+  for (size_t f = 0; f < common; ++f)
+    ASSERT_EQ(d.host.hashes[f], local[f]) << "after frame " << f << " of the local match";
+  // The match went somewhere: shots changed the ground and both teams had turns.
+  EXPECT_NE(d.host.hashes.front(), d.host.hashes.back());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, LockstepTest,
+    ::testing::Values(LinkCase{"Perfect", {}},
+                      LinkCase{"Slow", {.loss = 0, .duplicate = 0, .minDelay = 6, .maxDelay = 9}},
+                      LinkCase{"LossyDoublingReordering",
+                               {.loss = 0.25, .duplicate = 0.2, .minDelay = 1, .maxDelay = 12}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
