@@ -53,6 +53,11 @@ void StopAnswering() {
   Net().remote = false;
 }
 
+void MatchOver() {
+  StopAnswering();
+  Net().inMatch = false;
+}
+
 }  // namespace
 
 void InstallNetSession(std::shared_ptr<net::Session> session) {
@@ -87,14 +92,20 @@ bool NetTakeMatchStart(int64_t& seed) {
   const std::optional<uint32_t> s = Net().session->TakeMatchStart();
   if (!s) return false;
   seed = *s;
+  Net().inMatch = true;
   return true;
 }
 
-bool NetInMatch() { return Net().session && Net().session->InMatch(); }
+// The game hears of a match's end from NetBeginFrame or NetEndFrame, even when the
+// session ended it in between (a lost link).
+bool NetInMatch() { return Net().inMatch; }
 
 NetStep NetBeginFrame(bool localOnTurn, bool viewAtRest) {
   NetPlayState& n = Net();
-  if (!n.session) return NetStep::kEnded;
+  if (!n.session || !n.inMatch) {
+    MatchOver();
+    return NetStep::kEnded;
+  }
   StopAnswering();
   ServiceNet();
   const net::InputRecord local = localOnTurn ? ReadLocalInput(viewAtRest) : net::InputRecord{};
@@ -103,7 +114,10 @@ NetStep NetBeginFrame(bool localOnTurn, bool viewAtRest) {
   const int frame = static_cast<int>(n.session->Frame());
   const net::Session::Step step = n.session->BeginFrame(localOnTurn, local, use);
   PrintNotices(*n.session);
-  if (step == net::Session::Step::kEnded) return NetStep::kEnded;
+  if (step == net::Session::Step::kEnded) {
+    MatchOver();
+    return NetStep::kEnded;
+  }
   // A waiting frame still shows the other side's pointer where it last was.
   if (step == net::Session::Step::kWait) {
     n.record.mouseHits = n.record.spaceHits = 0;
@@ -123,17 +137,17 @@ bool NetHashDue() {
 
 bool NetEndFrame(bool goesOn, std::optional<uint32_t> hash) {
   NetPlayState& n = Net();
-  if (!n.session) return false;
+  if (!n.session || !n.inMatch) return false;
   const bool on = n.session->EndFrame(goesOn, hash);
   PrintNotices(*n.session);
-  if (!on) StopAnswering();
+  if (!on) MatchOver();
   return on;
 }
 
 void NetLeaveMatch() {
   if (!Net().session) return;
   Net().session->Leave();
-  StopAnswering();
+  MatchOver();
 }
 
 bool NetInputIsRemote() { return Net().answering && Net().remote; }

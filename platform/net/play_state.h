@@ -10,6 +10,7 @@ namespace platform {
 
 struct NetPlayState {
   std::shared_ptr<net::Session> session;
+  bool inMatch = false;    // the game runs a networked match, until told it is over
   bool answering = false;  // the match's input comes from `record`
   bool remote = false;     // ...which is the other side's
   net::InputRecord record;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "battle/man.h"
+#include "battle/shot.h"
 #include "battle/match.h"
 #include "battle/team.h"
 #include "platform/net/session.h"
@@ -125,5 +126,138 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{"LossyDoublingReordering",
                                {.loss = 0.25, .duplicate = 0.2, .minDelay = 1, .maxDelay = 12}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+FrameInput Idle(uint32_t) { return {}; }
+
+// Two connected copies in a fresh match started from the host's menu.
+class NetMatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(d.RunUntil([&] { return d.BothConnected(); }, 600));
+    d.host.With([] { ClickCanvas(200.0f, 292.0f); });
+    ASSERT_TRUE(d.RunUntil([&] { return d.BothInMatch(); }, 600, Idle));
+    ASSERT_TRUE(d.RunUntil([&] { return d.joiner.session->Frame() > 30; }, 600, Idle));
+  }
+  // The copy whose player is on turn, and the other.
+  GameCopy& OnTurn() { return SlotOnTurn() == 1 ? d.host : d.joiner; }
+  GameCopy& Spectator() { return SlotOnTurn() == 1 ? d.joiner : d.host; }
+  int SlotOnTurn() { return d.host.With([] { return TTeam::SlotOf(TTeam::turn); }); }
+  static float OwnBar() { return NetLocalSlot() == 0 ? kBar0 : kBar1; }
+  Duel d{LinkFaults{.loss = 0.1, .duplicate = 0.1, .minDelay = 1, .maxDelay = 4}};
+};
+
+TEST_F(NetMatchTest, TheJoinersPlateStartsTheNextMatchOnBoth) {
+  d.host.With([] { Layer().input.Press(kKeyEscape); });
+  ASSERT_TRUE(d.RunUntil([&] { return d.BothAtMenu(); }, 600, Idle));
+  d.joiner.With([] { ClickCanvas(200.0f, 292.0f); });
+  ASSERT_TRUE(d.RunUntil([&] { return d.BothInMatch(); }, 600, Idle));
+  d.host.With([] { EXPECT_EQ(gameOn, 1); });
+  d.joiner.With([] { EXPECT_EQ(gameOn, 1); });
+}
+
+TEST_F(NetMatchTest, TheSpectatorsClicksAndKeysCountForNothing) {
+  GameCopy& spectator = Spectator();
+  const int before = SlotOnTurn();
+  for (int i = 0; i < 120; ++i) {
+    spectator.With([] {
+      // FIRE, and the keys that aim and walk, on the spectator's own bar.
+      ApplyInput({.x = 200.0f, .y = OwnBar(), .down = false, .presses = 1,
+                  .held = {kKeyT, kKeyB, kKeyRight}});
+      Layer().input.Press(kKeySpace);
+    });
+    d.Round(Idle);
+  }
+  EXPECT_EQ(SlotOnTurn(), before);
+  d.host.With([] { EXPECT_FALSE(shot); });
+  d.joiner.With([] { EXPECT_FALSE(shot); });
+  // ...and it shows the other player's pointer, not its own.
+  const InputScript there = [](uint32_t) {
+    return FrameInput{.x = 123.0f, .y = 77.0f, .down = false, .presses = 0, .held = {}};
+  };
+  GameCopy& player = OnTurn();
+  for (int i = 0; i < 30; ++i) {
+    player.Pass(there);
+    spectator.Pass(Idle);
+    d.link.Step();
+  }
+  spectator.With([&] {
+    EXPECT_EQ(mX, 123.0f);
+    EXPECT_EQ(mY, 77.0f);
+  });
+}
+
+struct Ending {
+  const char* name;
+  bool byPlayerOnTurn;
+  bool exitPlate;  // EXIT on the bar, else Escape
+};
+
+class NetEndingTest : public NetMatchTest, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(NetEndingTest, EndsTheMatchOnBoth) {
+  GameCopy& who = GetParam().byPlayerOnTurn ? OnTurn() : Spectator();
+  if (GetParam().exitPlate) {
+    who.Pass([](uint32_t) {
+      return FrameInput{.x = 25.0f, .y = OwnBar(), .down = false, .presses = 1, .held = {}};
+    });
+  } else {
+    who.With([] { Layer().input.Press(kKeyEscape); });
+  }
+  ASSERT_TRUE(d.RunUntil([&] { return d.BothAtMenu(); }, 600, Idle));
+  // Still connected, and the menu's plate starts the next match.
+  EXPECT_TRUE(d.BothConnected());
+  EXPECT_FALSE(d.host.session->InMatch() || d.joiner.session->InMatch());
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, NetEndingTest,
+                         ::testing::Values(Ending{"EscapeOnTurn", true, false},
+                                           Ending{"EscapeWatching", false, false},
+                                           Ending{"ExitPlateOnTurn", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A copy left alone must be back at its menu within 5 s of its own clock.
+constexpr int kFiveSeconds = 300;
+
+TEST_F(NetMatchTest, ACutLinkBringsBothBackToTheirMenusWithinFiveSeconds) {
+  testing::internal::CaptureStderr();
+  d.link.Cut();
+  ASSERT_TRUE(d.RunUntil([&] { return d.BothAtMenu(); }, kFiveSeconds, Idle));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("connection is lost"), std::string::npos) << err;
+  EXPECT_FALSE(d.host.session->Connected());
+  // Alone, the menu is the local game's again: its plate starts a match here.
+  d.host.With([] { ClickCanvas(200.0f, 292.0f); });
+  d.Round(Idle);
+  d.host.With([] {
+    EXPECT_EQ(gameOn, 1);
+    EXPECT_FALSE(NetInMatch());
+  });
+}
+
+TEST_F(NetMatchTest, AClosedConnectionIsNoticedAtOnce) {
+  testing::internal::CaptureStderr();
+  d.link.Close(0);  // the host's program ends
+  ASSERT_TRUE(d.RunUntil([&] { return d.joiner.With([] { return gameOn == 0; }); }, 5, Idle));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("the other player has left"), std::string::npos);
+}
+
+TEST_F(NetMatchTest, CopiesThatDisagreeEndTheMatchOutOfSync) {
+  testing::internal::CaptureStderr();
+  d.joiner.With([] { team[0]->men[0]->x ^= 1; });  // a fault of one copy
+  ASSERT_TRUE(d.RunUntil([&] { return d.BothAtMenu(); }, 200, Idle));
+  const std::string err = testing::internal::GetCapturedStderr();
+  size_t count = 0;
+  for (size_t at = err.find("out of sync"); at != std::string::npos; at = err.find("out of sync", at + 1))
+    ++count;
+  EXPECT_EQ(count, 2u) << err;  // each copy says so
+}
+
+TEST(NetMenuTest, AttractModeNeverStartsWhileConnected) {
+  Duel d(LinkFaults{});
+  ASSERT_TRUE(d.RunUntil([&] { return d.BothConnected(); }, 600));
+  d.RunUntil([] { return false; }, 2400);  // 40 s of menu
+  EXPECT_TRUE(d.BothAtMenu());
+  d.host.With([] { EXPECT_GT(demoCount, 2000); });
+}
 
 }  // namespace
