@@ -73,7 +73,7 @@ void Session::Service(int64_t nowNs) {
     if (link_ == Link::kConnected) notices_.push_back("the other player has left");
     link_ = Link::kGone;
   } else if (nowNs - lastHeardNs_ > kSilenceNs && link_ == Link::kConnected) {
-    notices_.push_back("no word from the other player for 3 s: the connection is lost");
+    notices_.push_back("no word from the other player for 4 s: the connection is lost");
     link_ = Link::kGone;
   }
   if (link_ == Link::kGone) {

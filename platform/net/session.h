@@ -29,7 +29,7 @@ enum class Role { kHost, kJoiner };
 enum class Link { kHandshake, kConnected, kRefused, kGone };
 
 inline constexpr uint32_t kCheckEvery = 16;          // frames between state hashes
-inline constexpr int64_t kSilenceNs = 3000000000;    // no word this long: the other side is gone
+inline constexpr int64_t kSilenceNs = 4000000000;    // no word this long: the other side is gone
 inline constexpr int64_t kHeartbeatNs = 100000000;   // a packet at least this often
 inline constexpr int64_t kBatchNs = 25000000;        // new input waits at most this long to go
 inline constexpr size_t kMaxPending = 60 * 60 * 10;  // records held ahead of the frame run
