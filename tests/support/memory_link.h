@@ -32,6 +32,7 @@ class MemoryLink {
   // One side closes its end as a program closing its connection would.
   void Close(int side) { state_->closed[1 - side] = true; }
   uint64_t BytesTowards(int side) const { return state_->bytes[side]; }
+  uint64_t PacketsTowards(int side) const { return state_->packets[side]; }
   void SetFaults(LinkFaults f) { state_->faults = f; }
 
  private:
@@ -48,10 +49,11 @@ class MemoryLink {
     bool cut = false;
     std::array<bool, 2> closed{};
     std::array<std::vector<Datagram>, 2> towards;
-    std::array<uint64_t, 2> bytes{};
+    std::array<uint64_t, 2> bytes{}, packets{};
     double Chance() { return std::uniform_real_distribution<double>(0.0, 1.0)(random); }
     void Post(int to, std::span<const uint8_t> b) {
       bytes[to] += b.size();
+      ++packets[to];
       if (cut || Chance() < faults.loss) return;
       const int copies = Chance() < faults.duplicate ? 2 : 1;
       for (int i = 0; i < copies; ++i) {

@@ -7,7 +7,6 @@
 #include "platform/net/input_record.h"
 #include "platform/random_state.h"
 #include "tests/support/headless_game.h"
-#include "tests/unit/test_support.h"
 
 using namespace platform;
 
