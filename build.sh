@@ -29,11 +29,22 @@ install_missing() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-build() {
-  local jobs
-  jobs=$(nproc 2>/dev/null || echo 2)
-  cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release
-  cmake --build "$BUILD_DIR" -j "$jobs"
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+build() {  # build [CMAKE_OPTION...]
+  cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release "$@"
+  cmake --build "$BUILD_DIR" -j "$JOBS"
+}
+
+# The unit suite under AddressSanitizer and UndefinedBehaviorSanitizer, in
+# BUILD_DIR/asan: the same build the random-input test plays, so it is made once.
+asan_unit_tests() {
+  local dir=$BUILD_DIR/asan
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DANTIPODES_SANITIZE=address -DANTIPODES_WERROR=ON \
+    -DANTIPODES_TESTS=ON -DANTIPODES_BENCHMARKS=OFF
+  cmake --build "$dir" -j "$JOBS" --target antipodes antipodes_tests
+  (cd "$dir" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest -L unit -j "$JOBS" --output-on-failure)
 }
 
 case "${1:-}" in
@@ -44,9 +55,10 @@ case "${1:-}" in
     ;;
   test)
     install_missing
-    build
-    cd "$BUILD_DIR"
-    ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)"
+    build -DANTIPODES_WERROR=ON
+    asan_unit_tests
+    (cd "$BUILD_DIR" && ctest --output-on-failure -j "$JOBS")
+    scripts/tsan.sh "$BUILD_DIR/tsan"
     ;;
   build)
     install_missing

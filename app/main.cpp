@@ -4,7 +4,8 @@
 #include "app/command_line.h"
 #include "app/game.h"
 #include "platform/net_setup.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/platform.h"
+#include "platform/shipped_backend.h"
 
 int main(int argc, char** argv) {
   const CommandLine line =
@@ -20,7 +21,7 @@ int main(int argc, char** argv) {
     std::printf("%s", kUsage);
     return 0;
   }
-  platform::InstallBackend(platform::MakeSdlBackend());
+  platform::InstallBackend(platform::MakeShippedBackend());
   if (line.mode == Mode::kHost && platform::HostNetGame(line.port) != 0) return 1;
   if (line.mode == Mode::kJoin && platform::JoinNetGame(line.host, line.port, line.code) != 0)
     return 1;

@@ -16,28 +16,26 @@ add_custom_command(
 add_custom_target(antipodes_manpage ALL DEPENDS ${MAN_GZ})
 install(FILES ${MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
-if(EXISTS ${CMAKE_SOURCE_DIR}/tools/assetgen/icons.cpp)
-  # Icons in the hicolor theme, drawn by the asset generator from the game's own art.
-  set(ICON_SIZES 16 24 32 48 64 128 256)
-  set(ICON_DIR ${CMAKE_BINARY_DIR}/generated/icons)
-  set(ICON_FILES "")
-  foreach(size IN LISTS ICON_SIZES)
-    list(APPEND ICON_FILES ${ICON_DIR}/antipodes-${size}.png)
-  endforeach()
-  add_custom_command(
-    OUTPUT ${ICON_FILES}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${ICON_DIR}
-    COMMAND antipodes-assetgen --icons ${ICON_DIR}
-    DEPENDS antipodes-assetgen
-    COMMENT "Drawing the desktop icons"
-    VERBATIM)
-  add_custom_target(antipodes_icons ALL DEPENDS ${ICON_FILES})
-  foreach(size IN LISTS ICON_SIZES)
-    install(FILES ${ICON_DIR}/antipodes-${size}.png
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
-            RENAME antipodes.png)
-  endforeach()
-endif()
+# Icons in the hicolor theme, drawn by the asset generator from the game's own art.
+set(ICON_SIZES 16 24 32 48 64 128 256)
+set(ICON_DIR ${CMAKE_BINARY_DIR}/generated/icons)
+set(ICON_FILES "")
+foreach(size IN LISTS ICON_SIZES)
+  list(APPEND ICON_FILES ${ICON_DIR}/antipodes-${size}.png)
+endforeach()
+add_custom_command(
+  OUTPUT ${ICON_FILES}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${ICON_DIR}
+  COMMAND antipodes-assetgen --icons ${ICON_DIR}
+  DEPENDS antipodes-assetgen
+  COMMENT "Drawing the desktop icons"
+  VERBATIM)
+add_custom_target(antipodes_icons ALL DEPENDS ${ICON_FILES})
+foreach(size IN LISTS ICON_SIZES)
+  install(FILES ${ICON_DIR}/antipodes-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+          RENAME antipodes.png)
+endforeach()
 
 install(FILES ${CMAKE_SOURCE_DIR}/README.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})

@@ -6,7 +6,7 @@
 #
 #   scripts/soak.sh [MATCHES] [BUILD_DIR]
 #
-# BUILD_DIR (build/asan-soak) is configured with -DANTIPODES_SANITIZE=ON if it is not
+# BUILD_DIR (build/asan-soak) is configured with -DANTIPODES_SANITIZE=address if it is not
 # yet; SOAK_JOBS worker processes (one per core), SOAK_SEED to repeat a run. Prints
 # the figures and a PASS or FAIL line.
 set -u
@@ -21,10 +21,10 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 if [ ! -f "$BUILD/CMakeCache.txt" ]; then
   echo "-- configuring the sanitizer build in $BUILD"
-  cmake -S "$REPO" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DANTIPODES_SANITIZE=ON -DANTIPODES_TESTS=OFF \
+  cmake -S "$REPO" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DANTIPODES_SANITIZE=address -DANTIPODES_TESTS=OFF \
     -DANTIPODES_BENCHMARKS=ON >"$LOG" 2>&1 || fail "configuring failed: $(tail -n 20 "$LOG")"
 fi
-grep -q '^ANTIPODES_SANITIZE:BOOL=ON' "$BUILD/CMakeCache.txt" || fail "$BUILD is not a sanitizer build"
+grep -q -i -E '^ANTIPODES_SANITIZE:[A-Z]+=(address|on)$' "$BUILD/CMakeCache.txt" || fail "$BUILD is not a sanitizer build"
 echo "-- building soak_bench"
 cmake --build "$BUILD" -j "$JOBS" --target soak_bench >"$LOG" 2>&1 || fail "the build failed: $(tail -n 20 "$LOG")"
 
