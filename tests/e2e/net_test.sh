@@ -22,25 +22,20 @@ grep -q '^usage: antipodes' "$E2E_TMP/usage.err" || fail "no usage line: $(cat "
 XPIDS=()
 HOST_PID="" JOIN_PID=""
 cleanup_net() {
-  local p
+  local status=$? p
   for p in $HOST_PID $JOIN_PID; do kill -KILL "$p" 2>/dev/null; done
   for p in "${XPIDS[@]}"; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$E2E_TMP"
+  cleanup "$status"
 }
 trap cleanup_net EXIT
-
-start_display() {  # start_display VAR: a private X server; its display into VAR
-  local fifo="$E2E_TMP/displayfd.$1" n
-  mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "${E2E_W}x${E2E_H}x24" -nolisten tcp -noreset 3>"$fifo" \
-    >"$E2E_TMP/xvfb.$1.log" 2>&1 &
-  XPIDS+=($!)
-  read -r -t 20 n <"$fifo" || fail "Xvfb gave no display"
-  printf -v "$1" ':%s' "$n"
-}
-start_display HOST_DISPLAY
-start_display JOIN_DISPLAY
+mkdir -p "$E2E_TMP/x-host" "$E2E_TMP/x-join"
+E2E_TMP=$E2E_TMP/x-host start_x
+HOST_DISPLAY=$DISPLAY
+XPIDS+=("$XVFB_PID")
+E2E_TMP=$E2E_TMP/x-join start_x
+JOIN_DISPLAY=$DISPLAY
+XPIDS+=("$XVFB_PID")
+XVFB_PID=""
 
 ENVS=(SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11)
 alive() { [ -n "$1" ] && kill -0 "$1" 2>/dev/null; }
@@ -52,16 +47,6 @@ on() {
   DISPLAY=$d "$@"
 }
 snap() { on "$1" shot "$2"; }  # snap SIDE NAME
-
-# wait_for DEADLINE_S WHAT CMD...: retries CMD until it succeeds or the time is up.
-wait_for() {
-  local deadline=$(($(date +%s%N) + $1 * 1000000000)) what=$2
-  shift 2
-  until "$@"; do
-    [ "$(date +%s%N)" -lt "$deadline" ] || fail "$what did not happen within the deadline"
-    sleep 0.1
-  done
-}
 
 # --- hosting, and a wrong code --------------------------------------------------------
 DISPLAY=$HOST_DISPLAY env "${ENVS[@]}" "$GAME" --host 0 >"$E2E_TMP/host.out" 2>"$E2E_TMP/host.err" &
