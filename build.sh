@@ -14,6 +14,7 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev
   xvfb xauth x11-apps x11-utils xdotool imagemagick sox libgl1-mesa-dri
   desktop-file-utils appstream dpkg-dev file
+  nftables vde2 iproute2
 )
 
 install_missing() {
