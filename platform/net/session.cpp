@@ -280,21 +280,28 @@ Session::Step Session::BeginFrame(bool localOnTurn, const InputRecord& local, In
   if (phase_ != Phase::kMatch) return Step::kEnded;
   const bool peerLeft = peerMatch_ == match_ &&
                         (peerPhase_ == Phase::kEnded || peerPhase_ == Phase::kOutOfSync);
-  // The other side ended the match after frame *peerEnd_: we run on to there,
-  // unless the next frame is ours, which it never ran.
-  if (peerLeft && (frame_ >= peerEnd_.value_or(0) || localOnTurn)) {
+  // The other side ended the match after frame *peerEnd_: we run on to there on
+  // the records we hold, but not into a frame of ours, which it never ran, nor
+  // wait for records it may never send.
+  const auto it = pending_.find(frame_);
+  if (peerLeft && (frame_ >= peerEnd_.value_or(0) || localOnTurn || it == pending_.end())) {
     if (peerPhase_ == Phase::kOutOfSync) notices_.push_back("out of sync");
     EndMatch(peerPhase_);
     return Step::kEnded;
   }
   if (localOnTurn) {
+    // A side that keeps talking but never takes our input is no partner.
+    if (outgoing_.size() >= kMaxPending) {
+      notices_.push_back("the other player's copy stopped taking our moves");
+      EndMatch(Phase::kEnded);
+      return Step::kEnded;
+    }
     outgoing_.push_back({frame_, local});
     ++nextSeq_;
     dirty_ = true;
     use = local;
     return Step::kRun;
   }
-  auto it = pending_.find(frame_);
   if (it == pending_.end()) return Step::kWait;
   use = it->second;
   pending_.erase(it);

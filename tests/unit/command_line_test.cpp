@@ -24,9 +24,15 @@ class CommandLineTest : public ::testing::TestWithParam<ArgsCase> {};
 TEST_P(CommandLineTest, Reads) {
   const CommandLine c = ParseCommandLine(GetParam().args, 35140);
   EXPECT_EQ(c.mode, GetParam().mode);
-  if (c.mode == Mode::kHost || c.mode == Mode::kJoin) EXPECT_EQ(c.port, GetParam().port);
-  if (c.mode == Mode::kJoin) EXPECT_EQ(c.host, GetParam().host);
-  if (c.mode == Mode::kWrong) EXPECT_FALSE(c.wrong.empty());
+  if (c.mode == Mode::kHost || c.mode == Mode::kJoin) {
+    EXPECT_EQ(c.port, GetParam().port);
+  }
+  if (c.mode == Mode::kJoin) {
+    EXPECT_EQ(c.host, GetParam().host);
+  }
+  if (c.mode == Mode::kWrong) {
+    EXPECT_FALSE(c.wrong.empty());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

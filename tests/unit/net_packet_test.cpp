@@ -114,7 +114,9 @@ TEST(PacketTest, EveryCutOfAGoodPacketIsRefused) {
 
 // What a decoded packet may hold, whatever the bytes were.
 void ExpectWithinBounds(const Message& m) {
-  if (m.kind == Message::Kind::kHello) EXPECT_TRUE(ValidCode(m.hello.code));
+  if (m.kind == Message::Kind::kHello) {
+    EXPECT_TRUE(ValidCode(m.hello.code));
+  }
   if (m.kind != Message::Kind::kState) return;
   EXPECT_LE(m.state.records.size(), kMaxRecordsPerPacket);
   for (const InputRecord& r : m.state.records) {
