@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/layer_state.h"
+#include "platform/sdl/display_loss.h"
 #include "platform/sdl/frame_pacer.h"
 #include "platform/sdl/gl_renderer.h"
 #include "platform/sdl/mixer_library.h"
@@ -18,6 +19,7 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sub_buffer_present.h"
+#include "platform/sdl/window_focus.h"
 
 namespace platform {
 namespace {
@@ -129,6 +131,7 @@ bool SdlBackend::StartVideo() {
     videoError_ = xOnly && reason.find("not available") != std::string::npos ? NoDisplayReason() : reason;
     return false;
   }
+  sdl::EndAtOnceIfDisplayLost();
   videoReady_ = true;
   return true;
 }
@@ -261,9 +264,12 @@ void SdlBackend::Handle(const SDL_Event& event, InputState& input) {
           input.exposed = true;
           break;
         }
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
+          sdl::TakeKeyboardFocus(window_);
+          input.exposed = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
           input.exposed = true;
           break;
         default:
