@@ -186,6 +186,22 @@ TEST_F(NetMatchTest, TheSpectatorsClicksAndKeysCountForNothing) {
   });
 }
 
+TEST_F(NetMatchTest, SpaceByThePlayerOnTurnFiresOnBoth) {
+  GameCopy& player = OnTurn();
+  GameCopy& spectator = Spectator();
+  player.With([] { Layer().input.Press(kKeySpace); });
+  bool seenHere = false, seenThere = false;
+  for (int i = 0; i < 120 && !(seenHere && seenThere); ++i) {
+    d.Round(Idle);
+    seenHere = seenHere || player.With([] { return shot != nullptr; });
+    seenThere = seenThere || spectator.With([] { return shot != nullptr; });
+  }
+  EXPECT_TRUE(seenHere);
+  EXPECT_TRUE(seenThere);
+  // One press, one shot: the press was used up by the record it went into.
+  player.With([] { EXPECT_EQ(Layer().input.keyHits[kKeySpace], 0); });
+}
+
 struct Ending {
   const char* name;
   bool byPlayerOnTurn;
