@@ -1,5 +1,6 @@
 #include "app/game.h"
 
+#include "app/net_match.h"
 #include "assets/embedded.h"
 #include "battle/level.h"
 #include "battle/shot.h"
@@ -78,11 +79,12 @@ void Startup() {
 
 bool MainLoopPass() {
   WaitTimer(timer);  // however many ticks passed, one pass follows
+  const bool matchFrame = gameOn == 0 || BeginMatchFrame();
   PollMouse();
 
   if (gameOn == 0) {
     MenuLogic();
-  } else {
+  } else if (matchFrame) {
     level->Logic();
     team[0]->Logic();
     team[1]->Logic();
@@ -98,6 +100,7 @@ bool MainLoopPass() {
       gameOn = 0;
       PlaySound(sfxNoSelect);
     }
+    EndMatchFrame();
   }
 
   Cls();

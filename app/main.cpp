@@ -1,10 +1,30 @@
 // Antipodes: a turn-based artillery duel on both sides of the ground.
+#include <cstdio>
+
+#include "app/command_line.h"
 #include "app/game.h"
+#include "platform/net_setup.h"
 #include "platform/platform.h"
 #include "platform/shipped_backend.h"
 
-int main() {
+int main(int argc, char** argv) {
+  const CommandLine line =
+      ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc),
+                       platform::kDefaultNetPort);
+  using Mode = CommandLine::Mode;
+  if (line.mode == Mode::kWrong || (line.mode == Mode::kJoin && !platform::ValidJoinCode(line.code))) {
+    std::fprintf(stderr, "antipodes: %s\n%s",
+                 line.mode == Mode::kWrong ? line.wrong.c_str() : "not a join code", kUsage);
+    return 2;
+  }
+  if (line.mode == Mode::kHelp) {
+    std::printf("%s", kUsage);
+    return 0;
+  }
   platform::InstallBackend(platform::MakeShippedBackend());
+  if (line.mode == Mode::kHost && platform::HostNetGame(line.port) != 0) return 1;
+  if (line.mode == Mode::kJoin && platform::JoinNetGame(line.host, line.port, line.code) != 0)
+    return 1;
   const int status = RunGame();
   platform::End();  // restores the desktop and ends with status 0
   return status;

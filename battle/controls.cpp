@@ -5,6 +5,7 @@
 
 #include "battle/man.h"
 #include "battle/team.h"
+#include "platform/net_play.h"
 #include "screen/screen.h"
 #include "state/globals.h"
 
@@ -40,9 +41,13 @@ void TTeam::HumanLogic() {
     const bool inGrab = x0 <= mX && mX <= x0 + 9 && y0 <= mY && mY <= y0 + 9;
     // The first zone that matches acts: where the aim tip lies over FLIP, EXIT or
     // FIRE the button wins; over a walk button the drag does. A FLIP click while
-    // the view is turning falls through to the later tests.
-    if (InFlip(mX) && inBar && ScreenAtRest()) {
-      StartFlip();
+    // the view is turning falls through to the later tests. Over the network the
+    // view is each player's own: the clicking player's view decides, and only
+    // that player's screen turns.
+    const bool remote = NetInputIsRemote();
+    const bool flipReady = remote ? NetSenderViewAtRest() : ScreenAtRest();
+    if (InFlip(mX) && inBar && flipReady) {
+      if (!remote) StartFlip();
     } else if (InExit(mX) && inBar) {
       gameOn = 0;
       PlaySound(sfxSelect);

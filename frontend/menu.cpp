@@ -4,6 +4,7 @@
 
 #include "battle/match.h"
 #include "palette/palette.h"
+#include "platform/net_play.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "state/globals.h"
@@ -18,6 +19,23 @@ constexpr int kAttractWait = 1800;
 void StartMatch(int a, int b) {
   InitGame(a, b);
   PlaySound(sfxSelect);
+}
+
+// With another copy connected the two-player plate asks for a match on both;
+// it starts when NetTakeMatchStart says so, on both copies alike.
+void TwoPlayers() {
+  if (NetConnected())
+    NetRequestMatch();
+  else
+    StartMatch(1, 1);
+}
+
+// Both copies seed the generator alike and make the same match; each turns its
+// screen so that its own team stands upright (team 1 lives upside down).
+void StartNetworkedMatch(int64_t seed) {
+  SeedRnd(seed);
+  StartMatch(1, 1);
+  screenRot = screenTarget = NetLocalSlot() == 1 ? 180 : 0;
 }
 
 // A button of the menu picture: its columns on the button row, whether it takes a
@@ -40,7 +58,7 @@ void ExitProgram() {
 constexpr std::array<TMenuButton, 5> kButtons = {{
     {244.0f, 275.0f, ScreenAtRest, StartFlip},
     {166.0f, 182.0f, Always, [] { StartMatch(1, 0); }},  // a person as team 1, the computer team 0
-    {192.0f, 208.0f, Always, [] { StartMatch(1, 1); }},  // two people
+    {192.0f, 208.0f, Always, TwoPlayers},  // two people, here or over the network
     {218.0f, 234.0f, Always, [] { StartMatch(0, 1); }},  // a person as team 0, the computer team 1
     {124.0f, 156.0f, Always, ExitProgram},
 }};
@@ -93,12 +111,14 @@ int MenuLogic() {
 
   // Only a match start resets the count: clicks and keys in the menu do not.
   ++demoCount;
-  if (demoCount > kAttractWait) {
+  // The computer never takes the screen from a player who waits for the other.
+  if (demoCount > kAttractWait && !NetConnected()) {
     demoMode = 1;
     InitGame(0, 0);
   }
 
   if (mHit != 0) MenuClick();
+  if (int64_t seed; gameOn == 0 && NetTakeMatchStart(seed)) StartNetworkedMatch(seed);
 
   // A match started above has flushed the keys, so these find nothing then.
   if (KeyHit(kKeyEscape) != 0) End();

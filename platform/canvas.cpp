@@ -23,6 +23,11 @@ void SetScreenRotation(float degrees) { Layer().screen.SetRotation(degrees); }
 void CanvasMouse(float& x, float& y) {
   LayerState& l = Layer();
   CurrentBackend().PumpEvents(l.input);
+  if (const net::InputRecord* r = MatchInput()) {
+    x = r->x;
+    y = r->y;
+    return;
+  }
   float px, py;
   l.screen.FromPixels(l.input.mouseX, l.input.mouseY, px, py);
   x = px - l.draw.originX;

@@ -1,5 +1,9 @@
 // Polled input: every query first reads the system's pending events.
+#include <algorithm>
+#include <utility>
+
 #include "platform/layer_state.h"
+#include "platform/net_play.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -15,6 +19,13 @@ bool ValidKey(int key) { return key > 0 && key < 256; }
 int KeyHit(int key) {
   InputState& in = Pumped();
   if (!ValidKey(key)) return 0;
+  // In a networked frame Space is the frame record's; the local player's own
+  // presses are used up by the record they went into.
+  if (net::InputRecord* r = MatchInput(); r && key == kKeySpace) {
+    const int hits = std::exchange(r->spaceHits, 0);
+    if (!NetInputIsRemote()) in.keyHits[key] = std::max(0, in.keyHits[key] - hits);
+    return hits;
+  }
   const int hits = in.keyHits[key];
   in.keyHits[key] = 0;
   return hits;
@@ -22,6 +33,10 @@ int KeyHit(int key) {
 
 bool KeyDown(int key) {
   InputState& in = Pumped();
+  if (const net::InputRecord* r = MatchInput()) {
+    const int bit = net::MatchKeyBit(key);
+    if (bit >= 0) return (r->keysDown >> bit & 1) != 0;
+  }
   return ValidKey(key) && in.keyDown[key];
 }
 
@@ -36,6 +51,7 @@ int GetChar() {
 int MouseHit(int button) {
   InputState& in = Pumped();
   if (button != 1) return 0;
+  if (net::InputRecord* r = MatchInput()) return std::exchange(r->mouseHits, 0);
   const int hits = in.mouseHits;
   in.mouseHits = 0;
   return hits;
@@ -43,6 +59,7 @@ int MouseHit(int button) {
 
 bool MouseDown(int button) {
   InputState& in = Pumped();
+  if (const net::InputRecord* r = MatchInput()) return button == 1 && r->mouseDown;
   return button == 1 && in.mouseDown;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/backend.h"
 #include "platform/draw_op.h"
 #include "platform/input_state.h"
+#include "platform/net/play_state.h"
 #include "platform/virtual_screen.h"
 
 namespace platform {
@@ -28,6 +29,7 @@ struct LayerState {
   bool haveShown = false;
   bool frameSkipping = true;
   bool displayOpen = false;
+  NetPlayState net;
 };
 
 LayerState& Layer();

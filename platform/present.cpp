@@ -13,6 +13,8 @@ namespace platform {
 void SetFrameSkipping(bool enabled) { Layer().frameSkipping = enabled; }
 
 void Flip() {
+  // Every shown frame keeps a connection to another copy alive, in the intro too.
+  ServiceNet();
   LayerState& l = Layer();
   Backend& backend = CurrentBackend();
   for (DrawOp& op : l.frame) {

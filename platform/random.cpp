@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/platform.h"
+#include "platform/random_state.h"
 
 namespace platform {
 namespace {
@@ -21,6 +22,8 @@ uint64_t SplitMix(uint64_t& x) {
 double Next01() { return static_cast<double>(SplitMix(state) >> 11) * 0x1.0p-53; }
 
 }  // namespace
+
+uint64_t& RandomGeneratorState() { return state; }
 
 void SeedRnd(int64_t seed) { state = static_cast<uint64_t>(seed) * 0xD1B54A32D192ED03ULL + 1; }
 

@@ -26,3 +26,6 @@ target_link_libraries(PkgConfig::SDL2 INTERFACE ${ANTIPODES_MIXER_LIB} SDL2::SDL
 set(SDL2_MIXER_INCLUDE_DIRS ${ANTIPODES_SDL2_INCLUDE})
 # WebGL comes with emscripten's own GL library; there is no epoxy.
 add_library(PkgConfig::EPOXY INTERFACE IMPORTED)
+
+# C++20's std::bit_cast, which this emscripten's C++ library lacks.
+add_compile_options("SHELL:-include ${CMAKE_CURRENT_LIST_DIR}/compat/bit_cast.h")

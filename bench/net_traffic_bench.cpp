@@ -1,0 +1,110 @@
+// Network play's figures: bytes per second each way at the menu and in a match,
+// and how many frames the other screen runs behind the player on turn, at three
+// round trips. Two headless copies with their real sessions play over the
+// in-memory link; its delay is counted in frames (16.7 ms a step). ENet adds 12
+// bytes of its own to every datagram (its header and the unsequenced command),
+// counted here; UDP and IP headers are not.
+//   net_traffic_bench [SECONDS_OF_MATCH]
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "battle/team.h"
+#include "platform/keys.h"
+#include "platform/layer_state.h"
+#include "platform/net/session.h"
+#include "state/globals.h"
+#include "tests/support/memory_link.h"
+#include "tests/unit/net_fixtures.h"
+
+using namespace platform;
+using platform::net::Role;
+using platform::net::Session;
+
+namespace {
+
+constexpr double kFrameS = 1.0 / 60.0;
+constexpr int kEnetBytesPerDatagram = 12;
+
+// Aims, walks and fires now and then, as a person does.
+FrameInput Player(uint32_t f) {
+  FrameInput in;
+  const uint32_t t = f % 300;
+  const float bar = (f / 300) % 2 == 0 ? 381.0f : 18.0f;
+  in.x = 60.0f + static_cast<float>(f % 280);
+  in.y = 120.0f + static_cast<float>(f % 90);
+  if (t < 60) in.held = {kKeyB};
+  else if (t < 100) in.x = 225.0f, in.y = bar, in.down = true;
+  else if (t == 150 || t == 152) in.x = 200.0f, in.y = t == 150 ? 381.0f : 18.0f, in.presses = 1;
+  return in;
+}
+
+struct Run {
+  double menuUp, menuDown, matchUp, matchDown;  // bytes/s host->joiner, joiner->host
+  double meanBehind, p95Behind, maxBehind;      // frames
+};
+
+Run Measure(int oneWayMin, int oneWayMax, int matchSeconds) {
+  MemoryLink link({.loss = 0, .duplicate = 0, .minDelay = oneWayMin, .maxDelay = oneWayMax}, 9);
+  GameCopy host(std::make_shared<Session>(Role::kHost, "K7QX2M", link.End(0), [] { return 99u; }));
+  GameCopy joiner(std::make_shared<Session>(Role::kJoiner, "K7QX2M", link.End(1)));
+  std::vector<int> hostRound, joinRound;  // the round each frame ran in, on each side
+  int round = 0;
+  auto step = [&](const InputScript& s) {
+    const size_t h = host.hashes.size(), j = joiner.hashes.size();
+    host.Pass(s);
+    joiner.Pass(s);
+    link.Step();
+    if (host.hashes.size() > h) hostRound.push_back(round);
+    if (joiner.hashes.size() > j) joinRound.push_back(round);
+    ++round;
+  };
+  auto bytes = [&](int side) {
+    return static_cast<double>(link.BytesTowards(side) + kEnetBytesPerDatagram * link.PacketsTowards(side));
+  };
+  while (!host.session->Connected() || !joiner.session->Connected()) step(nullptr);
+  const double m0Up = bytes(1), m0Down = bytes(0);
+  constexpr int kMenuRounds = 600;
+  for (int i = 0; i < kMenuRounds; ++i) step(nullptr);
+  Run r{};
+  r.menuUp = (bytes(1) - m0Up) / (kMenuRounds * kFrameS);
+  r.menuDown = (bytes(0) - m0Down) / (kMenuRounds * kFrameS);
+  host.With([] { ApplyInput({.x = 200.0f, .y = 292.0f, .down = false, .presses = 1, .held = {}}); });
+  while (!host.session->InMatch() || !joiner.session->InMatch()) step(Player);
+  const double a0Up = bytes(1), a0Down = bytes(0);
+  const int rounds = matchSeconds * 60;
+  for (int i = 0; i < rounds; ++i) step(Player);
+  r.matchUp = (bytes(1) - a0Up) / (rounds * kFrameS);
+  r.matchDown = (bytes(0) - a0Down) / (rounds * kFrameS);
+  std::vector<int> behind;
+  for (size_t f = 0; f < std::min(hostRound.size(), joinRound.size()); ++f)
+    behind.push_back(std::abs(hostRound[f] - joinRound[f]));
+  std::sort(behind.begin(), behind.end());
+  double sum = 0;
+  for (int b : behind) sum += b;
+  r.meanBehind = behind.empty() ? 0 : sum / static_cast<double>(behind.size());
+  r.p95Behind = behind.empty() ? 0 : behind[behind.size() * 95 / 100];
+  r.maxBehind = behind.empty() ? 0 : behind.back();
+  return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
+  struct Case {
+    const char* rtt;
+    int minDelay, maxDelay;  // frames each way
+  };
+  const Case cases[] = {{"~1 ms", 0, 0}, {"~50 ms", 1, 2}, {"~150 ms", 4, 5}};
+  std::printf("round trip | menu B/s host->joiner, joiner->host | match B/s host->joiner, joiner->host | "
+              "frames the other screen is behind: mean, 95%%, max\n");
+  for (const Case& c : cases) {
+    const Run r = Measure(c.minDelay, c.maxDelay, seconds);
+    std::printf("%-10s | %6.0f %6.0f | %6.0f %6.0f | %4.1f %4.0f %4.0f\n", c.rtt, r.menuUp, r.menuDown,
+                r.matchUp, r.matchDown, r.meanBehind, r.p95Behind, r.maxBehind);
+  }
+  return 0;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// What a session needs of the network: datagrams to and from the one other copy
+// of the game. A datagram may be lost, late, doubled or overtaken; the session
+// copes with all of that itself. ENet carries them in the real game, an in-memory
+// link in the tests.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace platform::net {
+
+class Transport {
+ public:
+  virtual ~Transport() = default;
+  virtual void Send(std::span<const uint8_t> packet) = 0;
+  // The next packet that has arrived; false when there is none.
+  virtual bool Receive(std::vector<uint8_t>& packet) = 0;
+  // The other side has closed the link, or the library has given up on it.
+  virtual bool Closed() = 0;
+  // Hands queued packets to the network and reads what has arrived.
+  virtual void Service() = 0;
+};
+
+}  // namespace platform::net

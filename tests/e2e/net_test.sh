@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# Two copies of the real game on 127.0.0.1, each under its own X server: a wrong
+# join code is refused, the right one joins, the two-player plate clicked on one
+# side starts the match on both (the same field, each screen turned for its own
+# team), FIRE by the player on turn shows on both, Escape on one side brings both
+# back to the menu, and a copy killed with SIGKILL brings the other to its menu
+# within 5 s. Also: a wrong argument prints the usage line and exits with 2.
+set -uo pipefail
+GAME=${1:?usage: net_test.sh path/to/antipodes}
+source "$(dirname "$0")/lib.sh"
+need Xvfb xdotool import od awk
+
+# --- the command line ----------------------------------------------------------
+"$GAME" --frobnicate >/dev/null 2>"$E2E_TMP/usage.err"
+status=$?
+[ "$status" = 2 ] || fail "a wrong argument exited with $status, not 2"
+grep -q '^usage: antipodes' "$E2E_TMP/usage.err" || fail "no usage line: $(cat "$E2E_TMP/usage.err")"
+"$GAME" --join 127.0.0.1 "NOT A CODE" >/dev/null 2>&1
+[ $? = 2 ] || fail "a malformed join code did not exit with 2"
+
+# --- two X servers ---------------------------------------------------------------
+XPIDS=()
+HOST_PID="" JOIN_PID=""
+cleanup_net() {
+  local status=$? p
+  for p in $HOST_PID $JOIN_PID; do kill -KILL "$p" 2>/dev/null; done
+  for p in "${XPIDS[@]}"; do kill "$p" 2>/dev/null; done
+  cleanup "$status"
+}
+trap cleanup_net EXIT
+mkdir -p "$E2E_TMP/x-host" "$E2E_TMP/x-join"
+E2E_TMP=$E2E_TMP/x-host start_x
+HOST_DISPLAY=$DISPLAY
+XPIDS+=("$XVFB_PID")
+E2E_TMP=$E2E_TMP/x-join start_x
+JOIN_DISPLAY=$DISPLAY
+XPIDS+=("$XVFB_PID")
+XVFB_PID=""
+
+ENVS=(SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11)
+alive() { [ -n "$1" ] && kill -0 "$1" 2>/dev/null; }
+# on SIDE CMD...: runs CMD against that side's X server ("host" or "join").
+on() {
+  local d=$HOST_DISPLAY
+  [ "$1" = join ] && d=$JOIN_DISPLAY
+  shift
+  DISPLAY=$d "$@"
+}
+snap() { on "$1" shot "$2"; }  # snap SIDE NAME
+
+# --- hosting, and a wrong code --------------------------------------------------------
+DISPLAY=$HOST_DISPLAY env "${ENVS[@]}" "$GAME" --host 0 >"$E2E_TMP/host.out" 2>"$E2E_TMP/host.err" &
+HOST_PID=$!
+host_said() { grep -q 'Join code:' "$E2E_TMP/host.out"; }
+wait_for 10 "the host's join code" host_said
+PORT=$(sed -n 's/.*UDP port \([0-9]*\)\..*/\1/p' "$E2E_TMP/host.out" | head -n 1)
+CODE=$(sed -n 's/.*Join code: \([A-Z0-9]*\).*/\1/p' "$E2E_TMP/host.out" | head -n 1)
+[ -n "$PORT" ] && [ -n "$CODE" ] || fail "no port and code in: $(cat "$E2E_TMP/host.out")"
+note "host waits on port $PORT with code $CODE"
+
+WRONG=222222
+[ "$CODE" = "$WRONG" ] && WRONG=333333
+on join env "${ENVS[@]}" "$GAME" --join "127.0.0.1:$PORT" "$WRONG" >/dev/null 2>"$E2E_TMP/wrong.err"
+status=$?
+[ "$status" = 1 ] || fail "a wrong code exited with $status: $(cat "$E2E_TMP/wrong.err")"
+grep -q "refused the join code" "$E2E_TMP/wrong.err" || fail "the joiner did not say why: $(cat "$E2E_TMP/wrong.err")"
+host_refused() { grep -q "wrong join code" "$E2E_TMP/host.err"; }
+wait_for 5 "the host's word on the wrong code" host_refused
+alive "$HOST_PID" || fail "the host ended after refusing a code"
+
+# --- joining: both show their menus --------------------------------------------------
+DISPLAY=$JOIN_DISPLAY env "${ENVS[@]}" "$GAME" --join "127.0.0.1:$PORT" "$CODE" >"$E2E_TMP/join.out" 2>"$E2E_TMP/join.err" &
+JOIN_PID=$!
+menu_on() {  # menu_on SIDE: the side's faded-in menu is on screen; its view in ROT_<side>
+  alive "$HOST_PID" || fail "the host ended: $(tail -n 5 "$E2E_TMP/host.err")"
+  alive "$JOIN_PID" || fail "the joiner ended: $(tail -n 5 "$E2E_TMP/join.err")"
+  local view
+  snap "$1" "menu-$1"
+  view=$(menu_view "menu-$1") || return 1
+  read -r rot _ <<<"$view"
+  printf -v "ROT_$1" '%s' "$rot"
+}
+joiner_window() { on join xdotool search --pid "$JOIN_PID" >/dev/null 2>&1; }
+wait_for 10 "the joiner's window" joiner_window
+on host xdotool mousemove 20 20 click 1  # cut the intros short
+on join xdotool mousemove 20 20 click 1
+wait_for 20 "the host's menu" menu_on host
+wait_for 20 "the joiner's menu" menu_on join
+
+# --- the plate on the joiner's side starts the match on both ----------------------------
+in_match() { snap "$1" "match-$1" && shows_match "match-$1"; }
+start_from() {  # start_from SIDE
+  local rot p
+  menu_on "$1" || fail "no menu on $1"
+  rot=ROT_$1
+  p=$(canvas_px 200 292 "${!rot}")
+  on "$1" click ${p% *} ${p#* }
+  wait_for 5 "the match on the host" in_match host
+  wait_for 5 "the match on the joiner" in_match join
+}
+start_from join
+sleep 3  # the selection markers shrink to their size
+snap host field-host
+snap join field-join
+keep_png field-host "$E2E_TMP/field-host.png"
+keep_png field-join "$E2E_TMP/field-join.png"
+# field_diff A B: how many pixels of the 400 x 400 field differ between two PNGs.
+field_diff() {
+  /usr/bin/convert "$1" -crop 400x400+312+184 +repage "$E2E_TMP/diff-a.png"
+  /usr/bin/convert "$2" -crop 400x400+312+184 +repage "$E2E_TMP/diff-b.png"
+  /usr/bin/compare -metric AE "$E2E_TMP/diff-a.png" "$E2E_TMP/diff-b.png" null: 2>&1 | awk '{print int($1)}'
+}
+# The host's screen turned half a turn is the joiner's: the same terrain and men.
+/usr/bin/convert "$E2E_TMP/field-host.png" -rotate 180 "$E2E_TMP/field-host-turned.png"
+differ=$(field_diff "$E2E_TMP/field-host-turned.png" "$E2E_TMP/field-join.png")
+same_as_upright=$(field_diff "$E2E_TMP/field-host.png" "$E2E_TMP/field-join.png")
+note "pixels that differ: $differ turned, $same_as_upright as shown"
+[ "$differ" -lt 2000 ] || fail "the two screens show different fields ($differ pixels differ)"
+[ "$same_as_upright" -gt "$differ" ] || fail "the two screens are not turned against each other"
+
+# --- FIRE by the player on turn shows on both screens ------------------------------------
+# Each clicks FIRE on the bar at the bottom of their own screen; only the one on
+# turn is answered.
+p=$(canvas_px 200 381 0)
+on host click ${p% *} ${p#* }
+on join click ${p% *} ${p#* }
+changed() {  # changed SIDE: the field differs from its photograph before FIRE
+  snap "$1" "after-$1"
+  keep_png "after-$1" "$E2E_TMP/after-$1.png"
+  [ "$(field_diff "$E2E_TMP/field-$1.png" "$E2E_TMP/after-$1.png")" -gt 20 ]
+}
+wait_for 5 "the shot on the host's screen" changed host
+wait_for 5 "the shot on the joiner's screen" changed join
+
+# --- Escape on one side brings both back to the menu -----------------------------------------
+on host xdotool key Escape
+wait_for 5 "the host's menu after Escape" menu_on host
+wait_for 5 "the joiner's menu after the host's Escape" menu_on join
+
+# --- SIGKILL of one side: the other is back at its menu within 5 s ---------------------------
+start_from host
+kill -KILL "$JOIN_PID"
+wait "$JOIN_PID" 2>/dev/null
+JOIN_PID=""
+t0=$(date +%s%N)
+host_heard() { grep -q "connection is lost\|has left" "$E2E_TMP/host.err"; }
+menu_on_alone() { snap host alone && menu_view alone >/dev/null; }
+# The menu fades in from there: the match gone from the screen is the sign.
+host_left_match() { alive "$HOST_PID" && snap host alone && ! shows_match alone; }
+wait_for 5 "the host's menu after the joiner was killed" host_left_match
+note "the host was back at its menu $((($(date +%s%N) - t0) / 1000000)) ms after the kill"
+host_heard || fail "the host did not say the other player was lost: $(cat "$E2E_TMP/host.err")"
+wait_for 5 "the host's faded-in menu" menu_on_alone
+
+alive "$HOST_PID" || fail "the host did not survive"
+kill -TERM "$HOST_PID"
+wait "$HOST_PID" 2>/dev/null
+HOST_PID=""
+echo "PASS"
