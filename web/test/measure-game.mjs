@@ -152,10 +152,11 @@ try {
     const page = await chromium.browser.newPage();
     await page.evaluateOnNewDocument(recordFrames);
     await page.goto(served.url, { waitUntil: 'load' });
+    // No screenshots while the intro and the menu's fade-in play: taking one
+    // holds up the page's refreshes. The intro draws 100 frames fading in,
+    // stands still, and fades out in about 100 more; the menu fades in after.
+    await page.waitForFunction(() => window.drawnFrames.length > 300, { timeout: 30000, polling: 100 });
     const { turn } = await waitForMenu(page);
-    const introEnd = await page.evaluate(() => performance.now());
-    await new Promise((resolve) => setTimeout(resolve, 1500));
-    const menuEnd = await page.evaluate(() => performance.now());
     const geo = (await snapshot(page)).geo;
     const [x, y] = toPage(geo, turn, 200, 292.5);
     await page.mouse.click(x, y);
@@ -168,15 +169,15 @@ try {
     const phase = (from, to) => intervals(times.filter((t) => t >= from && t < to));
     // The credits stand still at full strength between the fade-in and the
     // fade-out: those frames equal the last one and are not drawn.
-    const still = times.findIndex((t, i) => i > 0 && t < introEnd && t - times[i - 1] > 500);
+    const still = times.findIndex((t, i) => i > 0 && t - times[i - 1] > 500);
     say(`Intervals between drawn frames (a tick is ${ms(tick)}; frames identical to the last one shown are skipped, ` +
       `so only phases where every tick changes the picture are counted):`);
     say('');
     say(`| phase | frames | median | longest | over two ticks |`);
     say(`|---|---|---|---|---|`);
     for (const [label, p] of [['intro fading in', phase(0, times[still - 1] + 1)],
-      ['intro fading out, then the first menu frames', phase(times[still], introEnd + 300)],
-      ['menu fading in', phase(introEnd + 300, menuEnd)],
+      ['intro fading out, then the first menu frames', phase(times[still], times[still + 150])],
+      ['menu fading in', phase(times[still + 150], times[300])],
       ['match, shot in flight', phase(shotStart, shotStart + 1500)]]) {
       say(`| ${label} | ${p.frames} | ${ms(p.median)} | ${ms(p.max)} | ${p.over} |`);
     }
