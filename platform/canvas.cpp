@@ -23,8 +23,10 @@ void SetScreenRotation(float degrees) { Layer().screen.SetRotation(degrees); }
 void CanvasMouse(float& x, float& y) {
   LayerState& l = Layer();
   CurrentBackend().PumpEvents(l.input);
-  float px, py;
-  l.screen.FromPixels(l.input.mouseX, l.input.mouseY, px, py);
+  FollowWindowSize();
+  float sx, sy, px, py;
+  l.screen.WindowToPixels(l.input.mouseX, l.input.mouseY, sx, sy);
+  l.screen.FromPixels(sx, sy, px, py);
   x = px - l.draw.originX;
   y = py - l.draw.originY;
 }

@@ -12,7 +12,7 @@ struct InputState {
   std::deque<int> chars;             // typed characters, oldest first
   int mouseHits = 0;                 // left-button presses since last asked
   bool mouseDown = false;
-  float mouseX = 0.0f, mouseY = 0.0f;  // pointer in drawable pixels
+  float mouseX = 0.0f, mouseY = 0.0f;  // pointer in window coordinates
   bool quitRequested = false;
   bool exposed = true;               // the window must be drawn again in full
 

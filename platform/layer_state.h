@@ -32,4 +32,9 @@ struct LayerState {
 
 LayerState& Layer();
 
+// Re-maps the canvas when the backend's drawable or window has changed size (a
+// resize, a switch between window and full screen, a move to a denser screen).
+// Returns whether anything changed; the next frame is then drawn whole.
+bool FollowWindowSize();
+
 }  // namespace platform

@@ -38,6 +38,8 @@ void Flip() {
   std::swap(l.shown, l.frame);
   l.haveShown = true;
   l.frame.clear();
+  // The next frame is drawn for the window as it is now.
+  FollowWindowSize();
 }
 
 }  // namespace platform
