@@ -15,6 +15,7 @@ bool ValidKey(int key) { return key > 0 && key < 256; }
 int KeyHit(int key) {
   InputState& in = Pumped();
   if (!ValidKey(key)) return 0;
+  if (key >= kKey0 && key <= kKey0 + 9) Layer().padPointsThisFrame = true;
   const int hits = in.keyHits[key];
   in.keyHits[key] = 0;
   return hits;
@@ -22,7 +23,7 @@ int KeyHit(int key) {
 
 bool KeyDown(int key) {
   InputState& in = Pumped();
-  return ValidKey(key) && in.keyDown[key];
+  return ValidKey(key) && (in.keyDown[key] || in.padKeyDown[key]);
 }
 
 int GetChar() {
@@ -43,7 +44,7 @@ int MouseHit(int button) {
 
 bool MouseDown(int button) {
   InputState& in = Pumped();
-  return button == 1 && in.mouseDown;
+  return button == 1 && (in.mouseDown || in.padMouseDown);
 }
 
 void FlushKeys() { Pumped().FlushKeys(); }

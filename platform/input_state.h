@@ -4,6 +4,8 @@
 #include <array>
 #include <deque>
 
+#include "platform/pad.h"
+
 namespace platform {
 
 struct InputState {
@@ -15,6 +17,9 @@ struct InputState {
   float mouseX = 0.0f, mouseY = 0.0f;  // pointer in window coordinates
   bool quitRequested = false;
   bool exposed = true;               // the window must be drawn again in full
+  PadState pad;                      // game controllers, all of them together
+  std::array<bool, 256> padKeyDown{};  // keys the controller holds, beside the keyboard's
+  bool padMouseDown = false;           // the left button, held on the controller
 
   void Press(int code) {
     if (code <= 0 || code > 255) return;
@@ -27,11 +32,13 @@ struct InputState {
   void FlushKeys() {
     keyHits.fill(0);
     keyDown.fill(false);
+    padKeyDown.fill(false);
     chars.clear();
   }
   void FlushMouse() {
     mouseHits = 0;
     mouseDown = false;
+    padMouseDown = false;
   }
 };
 

@@ -5,6 +5,7 @@
 #include "platform/backend.h"
 #include "platform/draw_op.h"
 #include "platform/input_state.h"
+#include "platform/pad_mapping.h"
 #include "platform/virtual_screen.h"
 
 namespace platform {
@@ -28,6 +29,8 @@ struct LayerState {
   bool haveShown = false;
   bool frameSkipping = true;
   bool displayOpen = false;
+  PadMapping pad;
+  bool padPointsThisFrame = false;  // the game asked for the colour-scheme digits
 };
 
 LayerState& Layer();

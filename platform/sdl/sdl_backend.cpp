@@ -17,6 +17,7 @@
 #include "platform/sdl/sanitizer_support.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_input.h"
+#include "platform/sdl/sdl_pads.h"
 #include "platform/sdl/sub_buffer_present.h"
 #include "platform/sdl/window_mode.h"
 
@@ -114,6 +115,7 @@ class SdlBackend final : public Backend {
   sdl::SubBufferPresent subBuffer_;
   FramePacer pacer_;
   SdlAudio audio_;
+  sdl::SdlPads pads_;
   int windowW_ = 0, windowH_ = 0;
   int drawableW_ = 0, drawableH_ = 0;
   bool fullScreen_ = true;
@@ -198,6 +200,7 @@ bool SdlBackend::OpenDisplay(const DesktopMode& mode, std::string& error) {
   ReadSizes();
 
   SDL_StartTextInput();
+  pads_.Start();
   const int px = (mode.width > 0 ? mode.width : windowW_) / 2;
   const int py = (mode.height > 0 ? mode.height : windowH_) / 2;
   SDL_WarpMouseInWindow(window_, px, py);
@@ -293,7 +296,7 @@ void SdlBackend::Handle(const SDL_Event& event, InputState& input) {
       sdl::TranslateInputEvent(event, input);
       break;
     default:
-      sdl::TranslateInputEvent(event, input);
+      if (!pads_.Handle(event, input.pad)) sdl::TranslateInputEvent(event, input);
       break;
   }
 }
@@ -337,6 +340,7 @@ void SdlBackend::CloseWindow() {
 void SdlBackend::Shutdown() {
   audio_.Close();
   sdl::KeepLibrariesForLeakReport();
+  pads_.Stop();
   CloseWindow();
   if (videoReady_ || SDL_WasInit(0) != 0) SDL_Quit();  // gives the desktop its mode back
   videoReady_ = false;
