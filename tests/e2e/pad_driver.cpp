@@ -11,7 +11,7 @@
 //   detach                  pull it out
 //   button NAME 0|1         release or press (SDL's names: a, b, y, back, start,
 //                           leftshoulder, dpleft, ...)
-//   axis NAME VALUE         -32768..32767 (leftx, lefty, rightx, triggerright, ...)
+//   axis NAME VALUE         -32768..32767 (leftx, lefty, rightx, righttrigger, ...)
 // Each line carried out is echoed on stdout, with "ok" or "error".
 #include <SDL2/SDL.h>
 #include <fcntl.h>
