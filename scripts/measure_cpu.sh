@@ -12,12 +12,13 @@
 #   attract match mixes aiming, shots and 90-frame flips unevenly: a minute or
 #   more gives a steadier figure).
 #
-# The game runs untouched and unaided: the still menu is measured from 9 s after
-# its window appears (the intro is over and the menu has faded in), the attract
-# match from 40 s (it starts after 30 idle seconds in the menu). Sound goes to
+# The game runs untouched and unaided: the still menu is measured once it shows
+# fully faded in (about 6 s after the window appears), the attract match
+# once it shows (it starts after 30 idle seconds in the menu). The bare square is
+# measured from 3 s after its window appears, once its first frame shows. Sound goes to
 # SDL's disk driver, which takes it at the real rate, so mixing costs what it
 # costs. Set LP_NUM_THREADS to see the software renderer with fewer threads.
-# Needs (Debian): xvfb, xdotool, x11-utils.
+# Needs (Debian): xvfb, xdotool, imagemagick.
 set -euo pipefail
 
 BUILD=${1:?usage: measure_cpu.sh BUILD_DIR [SECONDS] [WxH ...]}
@@ -67,6 +68,34 @@ at() {  # at SECONDS: sleeps until that long after the window appeared
   d=$(awk -v t="$1" -v a="$T0" -v b="$(date +%s.%N)" 'BEGIN { d = t - (b - a); print (d > 0 ? d : 0) }')
   sleep "$d"
 }
+# await SECONDS WHAT CMD [ARG...]: until CMD succeeds; gives up at the deadline.
+await() {
+  local secs=$1 what=$2
+  shift 2
+  poll "$secs" "$@" || { echo "no $what within $secs s" >&2; exit 1; }
+}
+# Where canvas point (X, Y) shows at the whole-number scale the game starts in,
+# upright (ROT 0) or upside down (ROT 180): sets PX PY.
+canvas_at() {
+  local w=${SIZE%x*} h=${SIZE#*x} s mx my x=$1 y=$2
+  s=$(((w < h ? w : h) / 400))
+  [ "$s" -ge 1 ] || s=1
+  mx=$(((w / s - 400) / 2)) my=$(((h / s - 400) / 2))
+  [ "$3" = 0 ] || { x=$((399 - x)); y=$((399 - y)); }
+  PX=$(((x + mx) * s)) PY=$(((y + my) * s))
+}
+canvas_pixel() { canvas_at "$@"; screen_pixel "$PX" "$PY"; }
+# The menu, faded in: its head-up figure black at canvas (175, 180), the head-down one
+# white at (225, 220), upright or upside down; sets ROT.
+menu_shown() {
+  for ROT in 0 180; do
+    [ "$(canvas_pixel 175 180 $ROT)" = "0 0 0" ] && [ "$(canvas_pixel 225 220 $ROT)" = "255 255 255" ] && return 0
+  done
+  return 1
+}
+# A match: the terrain where the menu has its grey background.
+match_shown() { [ "$(canvas_pixel 200 50 "$ROT")" != "127 127 127" ]; }
+first_frame() { [ "$(screen_pixel $((${SIZE%x*} / 2)) $((${SIZE#*x} / 2)))" != "0 0 0" ]; }
 # per-thread ticks of the app, "NAME TICKS" a line; thread names with digits
 # folded together (llvmpipe-0 .. llvmpipe-15 are one kind)
 threads() {
@@ -95,16 +124,18 @@ ROWS=()
 for size in "${SIZES[@]}"; do
   start_x "$size"
   echo "-- $size: bare square" >&2
+  SIZE=$size
   start_app "$SQUARE"
+  await 30 "first frame of the bare square" first_frame
   at 3
   sq=$(cpu square)
   stop_app
   echo "-- $size: the game, still menu" >&2
   start_app "$GAME"
-  at 9
+  await 30 "faded-in menu" menu_shown
   menu=$(cpu menu)
   echo "-- $size: the game, attract match" >&2
-  at 40
+  await 90 "attract match" match_shown
   attract=$(cpu attract "$ATTRACT_SECS")
   stop_app
   stop_x

@@ -43,8 +43,27 @@ click() {
   sleep 0.08
   xdotool mouseup 1
 }
-# the colour "R G B" of screen pixel (X, Y)
-pixel() { import -window root -crop "1x1+$1+$2" -depth 8 rgb:- 2>/dev/null | od -An -tu1 | awk '{print $1, $2, $3}'; }
+# await SECONDS WHAT CMD [ARG...]: until CMD succeeds; gives up at the deadline.
+await() {
+  local secs=$1 what=$2
+  shift 2
+  poll "$secs" "$@" || { echo "no $what within $secs s" >&2; exit 1; }
+}
+MX=$(((W - 400) / 2))
+MY=$(((H - 400) / 2))
+# screen pixel of canvas point (X, Y) at scale 1, upright or turned ($ROT)
+canvas_pixel() {
+  if [ "$ROT" = 0 ]; then screen_pixel $((MX + $1)) $((MY + $2)); else screen_pixel $((MX + 399 - $1)) $((MY + 399 - $2)); fi
+}
+# The menu, faded in: its head-up figure black at canvas (175, 180), the head-down
+# one white at (225, 220), upright or upside down; sets ROT.
+menu_shown() {
+  for ROT in 0 180; do
+    [ "$(canvas_pixel 175 180)" = "0 0 0" ] && [ "$(canvas_pixel 225 220)" = "255 255 255" ] && return 0
+  done
+  return 1
+}
+sky_is() { [ "$(canvas_pixel 200 50)" = "$1" ]; }
 
 # play [WRAPPER...]: one driven run of the game; sets GAME_PID to the game's
 # process (under a wrapper, the wrapper's child) and leaves its peak resident
@@ -61,19 +80,18 @@ play() {
   done
   [ -n "$win" ] || { echo "no game window" >&2; exit 1; }
   GAME_PID=$(xdotool getwindowpid "$win")
-  sleep 8.5  # the intro runs to its end, the menu fades in
-  # The menu starts upright or turned; its left figure is black where it stands.
-  local mx=$(((W - 400) / 2)) my=$(((H - 400) / 2)) px py
-  if [ "$(pixel $((mx + 175)) $((my + 180)))" = "0 0 0" ]; then px=$((mx + 200)); py=$((my + 292))
-  else px=$((mx + 399 - 200)); py=$((my + 399 - 292)); fi
+  # The intro runs to its end, the menu fades in, upright or turned.
+  await 60 "faded-in menu" menu_shown
+  local px py
+  if [ "$ROT" = 0 ]; then px=$((MX + 200)); py=$((MY + 292)); else px=$((MX + 399 - 200)); py=$((MY + 399 - 292)); fi
   click "$px" "$py"  # the two-player plate
-  sleep 2
+  await 30 "two-player match (a white sky)" sky_is "255 255 255"
   for _ in 1 2 3 4; do
     xdotool key space
     sleep 4
   done
   xdotool key Escape
-  sleep 3
+  await 30 "menu after Escape" sky_is "127 127 127"
   grep VmHWM "/proc/$GAME_PID/status" | awk '{print $2}' >"$TMP/hwm"
   kill -TERM "$GAME_PID"
   wait "$RUN_PID" || true

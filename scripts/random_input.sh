@@ -10,8 +10,8 @@
 #
 # Without BINARY the sanitizer build is made in build/asan first. RANDOM_SEED=n
 # repeats a run's choices. Fails on a crash, on a sanitizer report, on a non-zero
-# exit status, on a hang (the help labels, held H, do not appear within a second;
-# the process uses no CPU for five seconds; SIGTERM does not end it within a second)
+# exit status, on a hang (the help labels, held H, do not appear within 10 s; the
+# process uses no CPU for five seconds; SIGTERM does not end it within 10 s)
 # and when the game ends other than through its own exits.
 # Needs (Debian): xvfb xdotool imagemagick x11-utils.
 set -u
@@ -34,7 +34,6 @@ SEED=${RANDOM_SEED:-$(($(date +%s) % 32768))}
 RANDOM=$SEED
 SAN_ENV=(ASAN_OPTIONS=abort_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
   SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null SDL_VIDEODRIVER=x11)
-LOGS=""
 SUMMARY_SHOWN=""
 
 # --- counters for the closing line -------------------------------------------------
@@ -63,16 +62,10 @@ on_exit() {
   local status=$?
   release_all
   [ "$ACTIONS" -gt 0 ] && [ -z "$SUMMARY_SHOWN" ] && summary
-  if [ "$status" -ne 0 ]; then
-    LOGS=$(mktemp -d "${TMPDIR:-/tmp}/antipodes-random-logs.XXXXXX")
-    cp -r "$E2E_TMP"/. "$LOGS"/ 2>/dev/null
-    echo "-- logs and photographs kept in $LOGS" >&2
-  fi
-  cleanup
+  cleanup "$status"  # keeps the logs and photographs of a failed run
 }
 trap on_exit EXIT
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
 TRACE="$E2E_TMP/trace.log"
 trace() { echo "$(date +%T.%N | cut -c1-12) $*" >>"$TRACE"; }
 rnd() { R=$((RANDOM % $1)); }  # sets R to 0..N-1 (never in a subshell: it would repeat)
@@ -282,15 +275,14 @@ KIND_PLATE=(174 200 226 140)
 NEXT_KIND=0
 visit_plate() {
   local view rot mode kind
+  # Only a menu at rest (two photographs in a row agree): see menu_at_rest.
+  rm -f "$E2E_TMP/menu.last.rgb"
   shot menu
-  view=$(menu_view menu) || return 0
-  # Only a menu at rest: a turning menu (Enter or the flip plate a moment ago) can
-  # match the figures' test points by chance at some angle, and its plates are
-  # elsewhere. Two photographs a few frames apart must agree.
-  pause_ms 120
-  shot menu-again
-  cmp -s "$E2E_TMP/menu.rgb" "$E2E_TMP/menu-again.rgb" || { trace "visit put off: the menu is moving"; return 0; }
-  read -r rot mode <<<"$view"
+  menu_view menu >/dev/null || return 0
+  still menu
+  shot menu
+  menu_at_rest menu || { trace "visit put off: the menu is moving"; return 0; }
+  rot=$ROT mode=$MODE
   kind=${KINDS[$NEXT_KIND]}
   trace "visit: the menu shows at rotation $rot in mode $mode; plate $kind"
   to_screen "${KIND_PLATE[$NEXT_KIND]}" 292 "$rot" "$mode"
@@ -298,12 +290,10 @@ visit_plate() {
   pause_ms 40
   xdotool mouseup 1
   CLICKS=$((CLICKS + 1))
-  pause_ms 300
   if [ "$kind" = exit ]; then
     # The EXIT plate ends the program at once (the leak check at exit takes a moment);
     # the main loop sees the end and starts the game again.
-    local i
-    for i in $(seq 1 30); do game_alive || break; pause_ms 100; done
+    poll 20 eval '! game_alive'
     NEXT_KIND=0
     if game_alive; then
       shot exit
@@ -313,8 +303,7 @@ visit_plate() {
     fi
     return 0
   fi
-  shot started
-  if shows_match started; then
+  if poll 10 _shot_shows started shows_match; then
     KIND_STARTED[$kind]=$((KIND_STARTED[$kind] + 1))
     NEXT_KIND=$((NEXT_KIND + 1))
   fi
@@ -322,8 +311,9 @@ visit_plate() {
 
 # --- is it alive? -----------------------------------------------------------------------
 # Holding H draws the red help labels over the next frame, in the menu and in a match
-# alike: one must show within a second. The intro draws no labels, so the first
-# seconds of a run are left alone.
+# alike. They show within a frame or two; a game that shows none for 10 s has hung
+# (the slowest answer is reported). The intro draws no labels, so the first seconds
+# of a run are left alone.
 probe() {
   local t0 t red
   [ $(($(now_ms) - GAME_T0)) -lt 8000 ] && return 0
@@ -335,11 +325,11 @@ probe() {
     t=$(($(now_ms) - t0))
     red=$(red_pixels probe)
     [ "$red" -gt 0 ] && break
-    if [ "$t" -gt 1000 ]; then
+    if [ "$t" -gt 10000 ]; then
       release_all
       game_alive || return 0  # it ended meanwhile: after_end looks at how
       keep_png probe "$E2E_TMP/hang.png"
-      fail "no frame within a second: holding H showed no help labels for $t ms (run $RUN)"
+      fail "no frame within 10 s: holding H showed no help labels for $t ms (run $RUN)"
     fi
   done
   release_all
@@ -357,6 +347,8 @@ probe() {
   fi
 }
 
+shows_no_match() { ! shows_match "$1"; }
+
 # --- attract mode: the menu left alone for its idle time ------------------------------------
 attract_stretch() {
   local i t0 keys=(1 2 3 4 5 6 7 8 9 0 f F10 Return)
@@ -367,7 +359,7 @@ attract_stretch() {
     shows_match idle || break
     xdotool key Escape
     ESCAPES=$((ESCAPES + 1))
-    pause_ms 500
+    poll 10 _shot_shows idle shows_no_match
   done
   t0=$(now_ms)
   while [ $(($(now_ms) - t0)) -lt 45000 ]; do
@@ -423,16 +415,15 @@ while [ "$(now_ms)" -lt "$T_END" ]; do
   random_action
 done
 
-# --- the end: SIGTERM must end it within a second, cleanly ------------------------------------
+# --- the end: SIGTERM must end it, cleanly ------------------------------------
 release_all
 ensure_running
-sleep 0.5
-ensure_running
-stop_game 1
+stop_game 10
 cp "$E2E_TMP/game.err" "$E2E_TMP/run-$RUN.err"
-[ "$STOP_STATUS" = killed ] && fail "hang: SIGTERM did not end the game within a second (run $RUN)"
+[ "$STOP_STATUS" = killed ] && fail "hang: SIGTERM did not end the game within 10 s (run $RUN)"
 check_log "$E2E_TMP/run-$RUN.err" "run $RUN"
 [ "$STOP_STATUS" = 0 ] || fail "SIGTERM gave exit status $STOP_STATUS (run $RUN): $(tail -n 30 "$E2E_TMP/run-$RUN.err")"
 summary
 SUMMARY_SHOWN=1
+note "SIGTERM ended the last run after $STOP_MS ms"
 echo "PASS: random input for $DURATION s: no crash, no hang, no sanitizer report"

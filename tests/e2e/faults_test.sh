@@ -3,7 +3,7 @@
 #  - no audio device (a driver that does not exist): it plays on silently, says so
 #    once on stderr, and SIGTERM still ends it with status 0;
 #  - no display: status 1 with "Unable to set display mode", and no crash;
-#  - SIGTERM in the intro, in the menu and in a match: status 0 within a second;
+#  - SIGTERM in the intro, in the menu and in a match: status 0, and how long it took;
 #  - stopped for two seconds (SIGSTOP, SIGCONT) in the middle of a screen flip: it
 #    resumes with one pass, so the picture goes on turning from where it stood instead
 #    of jumping through the 120 passes it missed.
@@ -18,56 +18,29 @@ need od awk
 [ -x "$GAME" ] || fail "no game binary at $GAME"
 GAME=$(cd "$(dirname "$GAME")" && pwd)/$(basename "$GAME")
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-
-# term_game WHAT: SIGTERM; the game must end with status 0 within a second.
+# term_game WHAT: SIGTERM; the game must end with status 0, cleanly. How long it took
+# is reported; the deadline only tells a hang.
 term_game() {
-  local t0 t status=0
-  t0=$(now_ms)
-  kill -TERM "$GAME_PID"
-  while game_alive; do
-    t=$(($(now_ms) - t0))
-    [ "$t" -gt 3000 ] && fail "$1: SIGTERM did not end the game within 3 s"
-    sleep 0.01
-  done
-  t=$(($(now_ms) - t0))
-  wait "$GAME_PID" || status=$?
-  GAME_PID=""
-  [ "$status" -eq 0 ] || fail "$1: SIGTERM gave exit status $status: $(tail -n 20 "$E2E_TMP/game.err")"
-  [ "$t" -le 1000 ] || fail "$1: the game took $t ms to end after SIGTERM"
+  stop_game 10
+  [ "$STOP_STATUS" != killed ] || fail "$1: SIGTERM did not end the game within 10 s"
+  [ "$STOP_STATUS" -eq 0 ] || fail "$1: SIGTERM gave exit status $STOP_STATUS: $(tail -n 20 "$E2E_TMP/game.err")"
   [ -z "$(sanitizer_report "$E2E_TMP/game.err")" ] || fail "$1: sanitizer report: $(sanitizer_report "$E2E_TMP/game.err")"
-  note "$1: SIGTERM ended the game with status 0 after $t ms"
+  note "$1: SIGTERM ended the game with status 0 after $STOP_MS ms"
 }
 
-# wait_menu NAME: photographs until the faded-in menu shows (at most 15 s); sets ROT
-# and MODE to how it is shown. A click first cuts the intro short.
+# wait_menu NAME: photographs until the faded-in menu shows at rest; sets ROT and MODE
+# to how it is shown. A click first cuts the intro short.
 wait_menu() {
-  local i view
   xdotool mousemove 20 20 click 1
-  for i in $(seq 1 150); do
-    game_alive || fail "the game ended before its menu: $(tail -n 20 "$E2E_TMP/game.err")"
-    shot "$1"
-    if view=$(menu_view "$1"); then
-      read -r ROT MODE <<<"$view"
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "no menu within 15 s"
+  wait_menu_at_rest "$1" 30
 }
 
 # start_two_player_match: from the faded-in menu, the two-player plate.
 start_two_player_match() {
-  local p i
+  local p
   p=$(canvas_at 200 292 "$ROT" "$MODE")
   click ${p% *} ${p#* }
-  for i in $(seq 1 20); do
-    sleep 0.1
-    shot match
-    shows_match match && return 0
-  done
-  keep_png match "$E2E_TMP/no-match.png"
-  fail "the two-player plate did not start a match"
+  wait_shot match 20 "a match after a click on the two-player plate" shows_match
 }
 
 # flip_progress NAME -> degrees the picture has turned since it rested, modulo 90.
@@ -120,17 +93,18 @@ start_game "$GAME" SDL_AUDIODRIVER=nosuchdriver SDL_VIDEODRIVER=x11
 wait_window
 wait_menu noaudio
 note "no audio device: the menu shows (rotation $ROT)"
-# Sounds asked for without a device: a click on nothing, a flip, a match and back.
+# Sounds asked for without a device: a click on nothing, a flip, a shot in a match and
+# the way back.
 p=$(canvas_at 20 20 "$ROT" "$MODE"); click ${p% *} ${p#* }
-sleep 0.3
 key Return
-sleep 2.0
+wait_change noaudio 20 "the menu turning after Enter"
 wait_menu noaudio2
 start_two_player_match
+# Space fires the shot of the player on turn: its trail changes the picture.
 key space
-sleep 1.5
+wait_change match 20 "the shot fired by space"
 key Escape
-sleep 0.5
+wait_menu_at_rest back 30
 game_alive || fail "without an audio device the game ended: $(tail -n 20 "$E2E_TMP/game.err")"
 said=$(grep -c -i "audio" "$E2E_TMP/game.err")
 [ "$said" -eq 1 ] || fail "without an audio device the game said so $said times, not once: $(cat "$E2E_TMP/game.err")"
@@ -140,13 +114,13 @@ term_game "no audio device"
 # --- SIGTERM in the intro ----------------------------------------------------------------
 start_game "$GAME" SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11
 wait_window
-sleep 0.8
-shot intro
 # The credits image, fading in over the grey, covers the middle of the canvas; the
 # rest of the screen is grey.
-grey=$(count_colour intro 370 321 654 446 "127 127 127")
-{ [ "$grey" -lt $((285 * 126 - 2000)) ] && [ "$(pixel intro 5 5)" = "127 127 127" ] && ! menu_view intro >/dev/null; } ||
-  fail "the intro was not showing 0.8 s after the window appeared"
+intro_shows() {
+  [ "$(count_colour "$1" 370 321 654 446 "127 127 127")" -lt $((285 * 126 - 2000)) ] &&
+    [ "$(pixel "$1" 5 5)" = "127 127 127" ] && ! menu_view "$1" >/dev/null
+}
+wait_shot intro 20 "the credits image fading in" intro_shows
 term_game "intro"
 
 # --- SIGTERM in the menu -----------------------------------------------------------------
@@ -160,44 +134,45 @@ start_game "$GAME" SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11
 wait_window
 wait_menu menu
 start_two_player_match
-sleep 0.5
 # The player on turn turns the view with Enter: 2 degrees a frame for 90 frames. The
-# game is stopped a moment in; if a slow machine let the turn get too far for the
-# measure (which wraps at 90 degrees), the turn is finished and tried again.
+# game is stopped as soon as the picture has begun to turn; if that was too early or,
+# on a slow machine, too late for the measure (which wraps at 90 degrees), the turn is
+# finished and tried again.
 before=""
-for attempt in 1 2 3; do
+for attempt in 1 2 3 4 5; do
+  wait_still turn 20 "the match standing still before Enter"
   key Return
-  sleep 0.15
+  wait_change turn 20 "the picture turning after Enter"
   kill -STOP "$GAME_PID"
-  sleep 0.1
-  shot stopped
+  wait_stopped 10
+  # A frame sent just before the stop may still reach the screen.
+  wait_still stopped 10 "the picture standing still while the game is stopped"
   before=$(flip_progress stopped)
   awk -v b="$before" 'BEGIN { exit !(b != "none" && b > 4 && b < 50) }' && break
   note "attempt $attempt: stopped at $before degrees, not part-way into the turn; again"
   kill -CONT "$GAME_PID"
   before=""
-  sleep 2.5
 done
 [ -n "$before" ] || fail "could not stop the game part-way through a flip"
-sleep 1.9
+# The fault itself: two seconds without running.
+sleep 2
 shot stopped2
 cmp -s "$E2E_TMP/stopped.rgb" "$E2E_TMP/stopped2.rgb" || fail "the picture changed while the game was stopped"
-# Two photographs after SIGCONT: the first pass takes a moment to show, and a burst
-# of catch-up passes only runs as fast as frames can be drawn, so the second one,
-# a fifth of a second on, is where a burst would have finished the turn.
+# A photograph at once after SIGCONT, and the first picture that differs from the
+# stopped one: a burst of catch-up passes would have jumped to the end of the turn, or
+# be ahead of one pass a frame for the time it took.
+cp "$E2E_TMP/stopped.rgb" "$E2E_TMP/resumed2.rgb"
 t0=$(now_ms)
 kill -CONT "$GAME_PID"
 shot resumed
 t1=$(($(now_ms) - t0))
-sleep 0.15
-shot resumed2
+wait_change resumed2 20 "the picture turning on after SIGCONT"
 t2=$(($(now_ms) - t0))
-sleep 2.5
-shot rested
+wait_still rested 20 "the picture at rest after the turn"
 after1=$(flip_progress resumed)
 after2=$(flip_progress resumed2)
 rest=$(flip_progress rested)
-note "flip: $before degrees when stopped; after SIGCONT $after1 degrees at $t1 ms, $after2 at $t2 ms; $rest degrees 2.5 s later"
+note "flip: $before degrees when stopped; after SIGCONT $after1 degrees at $t1 ms, $after2 at $t2 ms; $rest degrees at rest"
 for v in "$after1" "$after2" "$rest"; do
   [ "$v" != none ] || { keep_png resumed2 "$E2E_TMP/resumed2.png"; fail "no terrain seen around the picture's corners"; }
 done

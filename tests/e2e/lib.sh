@@ -1,5 +1,6 @@
 # Shared helpers of the end-to-end tests: a private X server, the game under it,
-# photographs of the screen and the pixels in them. Sourced, not run.
+# photographs of the screen and the pixels in them, and waits for what the screen, the
+# sound file or the process shows. Sourced, not run.
 # Needs (Debian): xvfb xdotool imagemagick x11-utils sox.
 
 E2E_W=${E2E_W:-1024}
@@ -18,56 +19,180 @@ need() {
   done
 }
 
+# cleanup [STATUS]: ends the game and the X server. After a failure the photographs
+# (as PNG too) and logs are kept, and the directory is named.
 cleanup() {
+  local status=${1:-$?} f
   [ -n "$GAME_PID" ] && kill -KILL "$GAME_PID" 2>/dev/null
   [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
   wait 2>/dev/null
-  rm -rf "$E2E_TMP"
+  if [ "$status" -eq 0 ]; then
+    rm -rf "$E2E_TMP"
+    return 0
+  fi
+  for f in "$E2E_TMP"/*.rgb; do
+    [ -e "$f" ] && /usr/bin/convert -size "${E2E_W}x${E2E_H}" -depth 8 "rgb:$f" "${f%.rgb}.png" 2>/dev/null
+  done
+  echo "-- photographs and logs kept in $E2E_TMP" >&2
+  return 0
 }
 trap cleanup EXIT
 
-# Starts Xvfb on the first free display from :91 on.
-start_x() {
-  need Xvfb xdotool xdpyinfo
-  local n
-  for n in $(seq 91 160); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 "${E2E_W}x${E2E_H}x24" -nolisten tcp -noreset >"$E2E_TMP/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    local i
-    for i in $(seq 1 100); do
-      if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
-        export DISPLAY=":$n"
-        return 0
-      fi
-      kill -0 "$XVFB_PID" 2>/dev/null || break
-      sleep 0.05
-    done
-    kill "$XVFB_PID" 2>/dev/null
-    XVFB_PID=""
-  done
-  fail "could not start Xvfb"
-}
+# start_x: Xvfb of E2E_W x E2E_H on a display of its own; exports DISPLAY.
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/private_x.sh"
 
-# start_game BINARY [ENV=VALUE ...]: runs the game in the background.
+# start_game BINARY [ENV=VALUE ...] [-- ARG ...]: runs the game (or another program of
+# the build) in the background, with those variables and arguments.
 start_game() {
-  local bin=$1
+  local bin=$1 vars=() args=()
   shift
-  env "$@" "$bin" >"$E2E_TMP/game.out" 2>"$E2E_TMP/game.err" &
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do vars+=("$1"); shift; done
+  [ $# -gt 0 ] && { shift; args=("$@"); }
+  env "${vars[@]}" "$bin" "${args[@]}" >"$E2E_TMP/game.out" 2>"$E2E_TMP/game.err" &
   GAME_PID=$!
 }
 
 game_alive() { [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; }
 
+# --- waiting for what can be seen ----------------------------------------------------
+# Nothing here sleeps for a fixed time to let something happen: every wait polls for a
+# condition on the screen, the sound file or the process, up to a deadline in seconds.
+# The deadlines are generous (the machine may be small and busy); they only bound how
+# long a broken game keeps a test waiting. Polls are E2E_POLL seconds apart.
+E2E_POLL=${E2E_POLL:-0.05}
+
+now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
+# poll SECONDS CMD [ARG...] (scripts/private_x.sh): CMD until it succeeds, or status 1
+# at the deadline.
+POLL_S=$E2E_POLL
+
+# wait_for SECONDS WHAT CMD [ARG...]: like poll, but fails naming WHAT at the deadline,
+# and at once if the game (when one was started) ends meanwhile.
+wait_for() {
+  local secs=$1 what=$2 end
+  shift 2
+  end=$(_deadline_us "$secs")
+  while :; do
+    "$@" && return 0
+    if [ -n "$GAME_PID" ] && ! game_alive; then
+      fail "the game ended while waiting for $what: $(tail -n 20 "$E2E_TMP/game.err")"
+    fi
+    [ "${EPOCHREALTIME/./}" -ge "$end" ] && fail "$what: not seen within $secs s"
+    sleep "$E2E_POLL"
+  done
+}
+
+# wait_shot NAME SECONDS WHAT PREDICATE [ARG...]: photographs the screen into NAME
+# until "PREDICATE NAME ARG..." holds of the photograph, which is then kept as NAME.
+wait_shot() {
+  local name=$1 secs=$2 what=$3
+  shift 3
+  wait_for "$secs" "$what" _shot_shows "$name" "$@"
+}
+_shot_shows() {
+  local name=$1 pred=$2
+  shift 2
+  shot "$name" && "$pred" "$name" "$@"
+}
+
+# pixel_is NAME X Y "R G B" / pixel_is_not NAME X Y "R G B": photograph predicates
+# ("R,G,B" is read as well).
+pixel_is() { [ "$(pixel "$1" "$2" "$3")" = "${4//,/ }" ]; }
+pixel_is_not() { ! pixel_is "$@"; }
+
+# wait_pixel X Y "R G B" SECONDS [NAME]: photographs (into NAME, default "pixel") until
+# screen pixel (X, Y) shows that colour.
+wait_pixel() {
+  wait_shot "${5:-pixel}" "$4" "screen pixel ($1, $2) in colour (${3//,/ })" pixel_is "$1" "$2" "$3"
+}
+
+# wait_change NAME SECONDS WHAT: photographs into NAME until the screen differs from the
+# photograph NAME already holds.
+wait_change() {
+  cp "$E2E_TMP/$1.rgb" "$E2E_TMP/$1.before.rgb" || fail "no photograph $1 to compare with"
+  wait_shot "$1" "$2" "$3" _differs_from_before
+}
+_differs_from_before() { ! cmp -s "$E2E_TMP/$1.rgb" "$E2E_TMP/$1.before.rgb"; }
+
 # Waits until the game has a window on the screen.
 wait_window() {
-  local i
-  for i in $(seq 1 200); do
-    game_alive || fail "the game ended early: $(cat "$E2E_TMP/game.err")"
-    xdotool search --pid "$GAME_PID" >/dev/null 2>&1 && return 0
-    sleep 0.05
-  done
-  fail "no game window after 10 s"
+  wait_for 30 "a game window" eval 'xdotool search --pid "$GAME_PID" >/dev/null 2>&1'
+}
+
+# --- the process ----------------------------------------------------------------------
+# proc_state PID: the process's state letter (R, S, T for stopped...), or nothing.
+proc_state() { sed 's/^.*) //' "/proc/$1/stat" 2>/dev/null | cut -c1; }
+
+# wait_stopped SECONDS: until the game is stopped (after SIGSTOP).
+wait_stopped() { wait_for "$1" "the game to stop (state T)" eval '[ "$(proc_state "$GAME_PID")" = T ]'; }
+
+# wait_exit SECONDS: waits until the game has ended by itself and sets STOP_STATUS to
+# its exit status; status 1 (and the game left running) if it still runs at the
+# deadline. Not to be called in a subshell: only this shell can wait for its child.
+STOP_STATUS=""
+wait_exit() {
+  poll "$1" eval '! game_alive' || return 1
+  STOP_STATUS=0
+  wait "$GAME_PID" || STOP_STATUS=$?
+  GAME_PID=""
+  return 0
+}
+
+# stop_game [SECONDS]: SIGTERM, then waits up to SECONDS (default 10); sets STOP_STATUS
+# to the exit status ("killed" if it had to be killed) and STOP_MS to the time it took.
+STOP_MS=""
+stop_game() {
+  local secs=${1:-10} t0
+  t0=$(now_ms)
+  kill -TERM "$GAME_PID" 2>/dev/null
+  if wait_exit "$secs"; then
+    STOP_MS=$(($(now_ms) - t0))
+    return 0
+  fi
+  kill -KILL "$GAME_PID"
+  wait "$GAME_PID" 2>/dev/null
+  GAME_PID=""
+  STOP_STATUS=killed
+  STOP_MS=$(($(now_ms) - t0))
+}
+
+# --- the sound file ---------------------------------------------------------------------
+# SDL's disk audio driver writes the mixed sound as raw signed 16-bit stereo at 44100 Hz,
+# a buffer at a time, at the pace of real time.
+AUDIO_BYTES_PER_S=$((44100 * 2 * 2))
+
+# audio_mark FILE: its size in bytes so far (0 before it exists).
+audio_mark() { stat -c %s "$1" 2>/dev/null || echo 0; }
+
+# audio_after SECONDS FROM: the byte offset SECONDS of sound after byte offset FROM.
+audio_after() { awk -v f="$2" -v s="$1" -v r="$AUDIO_BYTES_PER_S" 'BEGIN { printf "%d", f + int(s * r / 4) * 4 }'; }
+
+# wait_audio FILE UNTIL SECONDS: until FILE holds at least UNTIL bytes (its sound has
+# been written that far).
+wait_audio() {
+  wait_for "$3" "sound written to byte $2 of $1" _audio_reached "$1" "$2"
+}
+_audio_reached() { [ "$(audio_mark "$1")" -ge "$2" ]; }
+
+# audio_onset FILE FROM: seconds after byte FROM of the first sample written so far
+# whose magnitude is at least 1 % of full scale; nothing if there is none yet.
+audio_onset() {
+  tail -c +$(($2 + 1)) "$1" 2>/dev/null | od -An -v -td2 -w2 |
+    awk -v r="$AUDIO_BYTES_PER_S" '($1 >= 328 || $1 <= -328) { printf "%.3f\n", (NR - 1) * 2 / r; found = 1; exit }'
+}
+
+# wait_audio_onset FILE FROM SECONDS: until a sound is heard after byte FROM; sets
+# ONSET_S to its time after FROM.
+ONSET_S=""
+wait_audio_onset() {
+  wait_for "$3" "a sound after byte $2 of $1" _heard "$1" "$2"
+}
+_heard() { ONSET_S=$(audio_onset "$1" "$2"); [ -n "$ONSET_S" ]; }
+
+# audio_rms FILE FROM TO: RMS amplitude (0 to 1) of the sound between two byte offsets.
+audio_rms() {
+  tail -c +$(($2 + 1)) "$1" | head -c $((($3 - $2) / 4 * 4)) |
+    sox -t raw -r 44100 -e signed -b 16 -c 2 - -n stat 2>&1 | awk '/RMS +amplitude/ {print $3}'
 }
 
 # shot NAME: photographs the whole screen into $E2E_TMP/NAME.rgb (raw 8-bit RGB)
@@ -103,29 +228,6 @@ click() {  # click X Y
   xdotool mouseup 1
 }
 key() { xdotool key --delay 80 "$@"; }
-
-# stop_game [SECONDS]: SIGTERM, then waits; sets STOP_STATUS to the exit status
-# ("killed" if it had to be killed). Not to be called in a subshell: only this
-# shell can wait for its child.
-STOP_STATUS=""
-stop_game() {
-  local secs=${1:-5} i
-  kill -TERM "$GAME_PID" 2>/dev/null
-  for i in $(seq 1 $((secs * 20))); do
-    game_alive || break
-    sleep 0.05
-  done
-  if game_alive; then
-    kill -KILL "$GAME_PID"
-    wait "$GAME_PID" 2>/dev/null
-    GAME_PID=""
-    STOP_STATUS=killed
-    return
-  fi
-  STOP_STATUS=0
-  wait "$GAME_PID" || STOP_STATUS=$?
-  GAME_PID=""
-}
 
 # Canvas point to screen pixel at scale 1 (mode 4 on a 1024 x 768 screen), with
 # the picture upright (rot 0) or upside down (rot 180).
@@ -220,6 +322,38 @@ menu_view() {
   return 1
 }
 
+# still NAME: the photograph NAME is the same picture as the one taken before it under
+# that name (the first one of a name never is).
+still() {
+  local same=0
+  cmp -s "$E2E_TMP/$1.rgb" "$E2E_TMP/$1.last.rgb" && same=1
+  cp "$E2E_TMP/$1.rgb" "$E2E_TMP/$1.last.rgb"
+  [ "$same" = 1 ]
+}
+
+# wait_still NAME SECONDS WHAT: photographs into NAME until two in a row agree.
+wait_still() {
+  rm -f "$E2E_TMP/$1.last.rgb"
+  wait_shot "$1" "$2" "$3" still
+}
+
+# menu_at_rest NAME: the photograph NAME shows the faded-in menu (sets ROT and MODE) and
+# stands still (see still): a menu still turning (Enter, the flip plate, a view turned
+# in attract mode) can pass for an upright one at some angle, and its plates are
+# elsewhere.
+menu_at_rest() {
+  local view
+  still "$1" || return 1
+  view=$(menu_view "$1") || return 1
+  read -r ROT MODE <<<"$view"
+}
+
+# wait_menu_at_rest NAME SECONDS: photographs into NAME until the menu shows at rest.
+wait_menu_at_rest() {
+  rm -f "$E2E_TMP/$1.last.rgb"
+  wait_shot "$1" "$2" "the faded-in menu at rest" menu_at_rest
+}
+
 # red_pixels NAME: how many pixels are pure red, the colour of the help labels only.
 red_pixels() {
   /usr/bin/convert -size "${E2E_W}x${E2E_H}" -depth 8 "rgb:$E2E_TMP/$1.rgb" \
@@ -234,10 +368,13 @@ cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
 # UndefinedBehaviorSanitizer into DIR (only the game: no tests, no benchmarks).
 build_sanitized() {
   local repo=$1 dir=$2
-  cmake -S "$repo" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DANTIPODES_SANITIZE=ON \
+  cmake -S "$repo" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DANTIPODES_SANITIZE=address \
     -DANTIPODES_TESTS=OFF -DANTIPODES_BENCHMARKS=OFF >"$E2E_TMP/asan-configure.log" 2>&1 ||
     fail "configuring the sanitizer build failed: $(tail -n 20 "$E2E_TMP/asan-configure.log")"
-  cmake --build "$dir" -j "$(nproc 2>/dev/null || echo 2)" --target antipodes >"$E2E_TMP/asan-build.log" 2>&1 ||
+  local jobs
+  jobs=$(nproc 2>/dev/null || echo 2)
+  [ "$jobs" -le 6 ] || jobs=6  # the machine is shared
+  cmake --build "$dir" -j "$jobs" --target antipodes >"$E2E_TMP/asan-build.log" 2>&1 ||
     fail "the sanitizer build failed: $(tail -n 20 "$E2E_TMP/asan-build.log")"
 }
 

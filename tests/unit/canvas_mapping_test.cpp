@@ -15,6 +15,9 @@ struct Placement {
   int width, height, borderMode;
   float scale, marginX, marginY;
   float pixelX, pixelY, pixelSize;  // where the canvas square lands
+  friend void PrintTo(const Placement& c, std::ostream* os) {
+    *os << c.width << "x" << c.height << " borderMode " << c.borderMode;
+  }
 };
 
 class CanvasMappingTest : public GameTest, public ::testing::WithParamInterface<Placement> {};
@@ -43,11 +46,16 @@ INSTANTIATE_TEST_SUITE_P(
                       Placement{1024, 768, 0, 1.0f, 312, 184, 312, 184, 400},
                       Placement{1024, 768, 1, 1.92f, 66.6667f, 0, 128, 0, 768},
                       // Smaller than the canvas: mode 4 keeps scale 1 and overhangs.
-                      Placement{320, 240, 0, 1.0f, -40, -80, -40, -80, 400}));
+                      Placement{320, 240, 0, 1.0f, -40, -80, -40, -80, 400}),
+    PrintedName());
 
 struct Pose {
   int width, height, borderMode;
   float rotation;
+  friend void PrintTo(const Pose& c, std::ostream* os) {
+    *os << c.width << "x" << c.height << " borderMode " << c.borderMode << " rotation "
+        << c.rotation;
+  }
 };
 
 class PointerInverseTest : public GameTest, public ::testing::WithParamInterface<Pose> {};
@@ -76,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, PointerInverseTest,
                                            Pose{1440, 900, 0, -90}, Pose{1440, 900, 1, -37},
                                            Pose{1440, 900, 1, -180}, Pose{1024, 768, 0, -2},
                                            Pose{1024, 768, 1, 0}, Pose{1024, 768, 1, 180},
-                                           Pose{1024, 768, 0, -271}));
+                                           Pose{1024, 768, 0, -271}),
+                         PrintedName());
 
 TEST_F(GameTest, CanvasCornerUnderPointerUprightAndUpsideDown) {
   UseDesktop(1440, 900);

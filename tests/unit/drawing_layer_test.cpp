@@ -20,6 +20,9 @@ class DrawingLayerTest : public GameTest {
 
 struct LineCase {
   float x0, y0, x1, y1;
+  friend void PrintTo(const LineCase& c, std::ostream* os) {
+    *os << "(" << c.x0 << ", " << c.y0 << ") to (" << c.x1 << ", " << c.y1 << ")";
+  }
 };
 
 class LineTest : public DrawingLayerTest, public ::testing::WithParamInterface<LineCase> {};
@@ -41,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, LineTest,
                                            LineCase{100.5f, 300.5f, 105.5f, 298.5f},
                                            LineCase{50.5f, 50.5f, 50.5f, 80.5f},
                                            LineCase{7.5f, 7.5f, 7.5f, 7.5f},
-                                           LineCase{30.2f, 40.9f, 12.7f, 33.1f}));
+                                           LineCase{30.2f, 40.9f, 12.7f, 33.1f}),
+                         PrintedName());
 
 TEST_F(DrawingLayerTest, HorizontalLineCoversExactlyItsPixels) {
   be().EnableRaster(true);

@@ -21,6 +21,10 @@ uint32_t BigEndian(const unsigned char* p) {
 struct ImageCase {
   const char* name;
   int width, height, cellWidth, cellHeight;
+  friend void PrintTo(const ImageCase& c, std::ostream* os) {
+    *os << c.name << " " << c.width << "x" << c.height << " cells " << c.cellWidth << "x"
+        << c.cellHeight;
+  }
 };
 
 class EmbeddedImageTest : public GameTest, public ::testing::WithParamInterface<ImageCase> {};
@@ -83,6 +87,9 @@ struct SoundCase {
   const char* name;
   int channels;
   int64_t samples;
+  friend void PrintTo(const SoundCase& c, std::ostream* os) {
+    *os << c.name << " " << c.channels << " channels " << c.samples << " samples";
+  }
 };
 
 class EmbeddedSoundTest : public GameTest, public ::testing::WithParamInterface<SoundCase> {};

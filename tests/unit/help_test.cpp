@@ -116,7 +116,8 @@ TEST_P(HelpMenuTest, FourLabelsAtTheMenuPlatesReadingUpright) {
   ExpectRestingState();
 }
 
-INSTANTIATE_TEST_SUITE_P(ScreenRotations, HelpMenuTest, ::testing::Values(0, 180, -180, -90, -272));
+INSTANTIATE_TEST_SUITE_P(ScreenRotations, HelpMenuTest, ::testing::Values(0, 180, -180, -90, -272),
+                         [](const auto& info) { return "Rotation" + PrintedName()(info); });
 
 struct MatchCase {
   const char* name;
@@ -246,6 +247,7 @@ TEST_P(HelpKeyTest, HoldingTheKeyShowsTheLabelsOverTheMenuUntilReleased) {
   EXPECT_TRUE(HelpOps().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(HOrF1, HelpKeyTest, ::testing::Values(kKeyH, kKeyF1));
+INSTANTIATE_TEST_SUITE_P(HOrF1, HelpKeyTest, ::testing::Values(kKeyH, kKeyF1),
+                         [](const auto& info) { return info.param == kKeyH ? "H" : "F1"; });
 
 }  // namespace

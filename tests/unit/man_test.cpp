@@ -49,6 +49,9 @@ struct SettleCase {
   int x;
   int leftTop, rightTop;  // tops of columns 3 and 4
   int y;                  // where he rests
+  friend void PrintTo(const SettleCase& c, std::ostream* os) {
+    *os << "vert " << c.vert << " x " << c.x << " columns " << c.leftTop << " " << c.rightTop;
+  }
 };
 
 class ManSettleTest : public ManTest, public ::testing::WithParamInterface<SettleCase> {};
@@ -83,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(Columns, ManSettleTest,
                                            SettleCase{-1, 35, 150, 180, 149},  // one column
                                            SettleCase{1, 35, 150, 180, 150},
                                            SettleCase{-1, 40, 150, 180, 179},
-                                           SettleCase{1, 40, 150, 180, 180}));
+                                           SettleCase{1, 40, 150, 180, 180}),
+                         PrintedName());
 
 TEST_F(ManTest, FirstInitLoadsTheSharedImageOnce) {
   TMan a, b;
@@ -175,6 +179,9 @@ TEST_F(ManTest, FallsWhenHisSupportIsPaintedAway) {
 struct EdgeCase {
   int vert;
   int y;
+  friend void PrintTo(const EdgeCase& c, std::ostream* os) {
+    *os << "vert " << c.vert << " y " << c.y;
+  }
 };
 
 class ManFieldEdgeTest : public ManTest, public ::testing::WithParamInterface<EdgeCase> {};
@@ -194,7 +201,8 @@ TEST_P(ManFieldEdgeTest, TheEdgeOnHisSolidSideHoldsHim) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, ManFieldEdgeTest,
-                         ::testing::Values(EdgeCase{1, 0}, EdgeCase{-1, 399}));
+                         ::testing::Values(EdgeCase{1, 0}, EdgeCase{-1, 399}),
+                         PrintedName());
 
 TEST_F(ManTest, OffTheFieldHeKeepsHisSpeedWithoutGravity) {
   PaintField(1);
@@ -218,6 +226,14 @@ struct WalkCase {
   int x, dir;
   int wallX, wallY;  // one pixel of his solid class, or wallX < 0 for none
   int after;
+  friend void PrintTo(const WalkCase& c, std::ostream* os) {
+    *os << "vert " << c.vert << " x " << c.x << " dir " << c.dir;
+    if (c.wallX < 0) {
+      *os << " no wall";
+    } else {
+      *os << " wall at (" << c.wallX << ", " << c.wallY << ")";
+    }
+  }
 };
 
 class ManMoveTest : public ManTest, public ::testing::WithParamInterface<WalkCase> {};
@@ -253,13 +269,17 @@ INSTANTIATE_TEST_SUITE_P(
                       WalkCase{-1, 100, -1, 100, 195, 99}, WalkCase{-1, 100, 1, 101, 195, 101},
                       // head down: feet on 200, body on rows 200 to 207
                       WalkCase{1, 100, 1, 102, 200, 100}, WalkCase{1, 100, 1, 102, 207, 100},
-                      WalkCase{1, 100, 1, 102, 208, 101}, WalkCase{1, 100, -1, 99, 203, 100}));
+                      WalkCase{1, 100, 1, 102, 208, 101}, WalkCase{1, 100, -1, 99, 203, 100}),
+    PrintedName());
 
 // --- dying ------------------------------------------------------------------------
 
 struct CraterCase {
   int vert, x, y;
   int bx, by, w, h;
+  friend void PrintTo(const CraterCase& c, std::ostream* os) {
+    *os << "vert " << c.vert << " at (" << c.x << ", " << c.y << ")";
+  }
 };
 
 class ManCraterTest : public ManTest, public ::testing::WithParamInterface<CraterCase> {};
@@ -285,12 +305,17 @@ INSTANTIATE_TEST_SUITE_P(Craters, ManCraterTest,
                                            CraterCase{-1, 2, 200, 0, 188, 11, 16},
                                            CraterCase{1, 397, 200, 390, 196, 10, 16},
                                            CraterCase{1, 200, 396, 193, 392, 16, 8},
-                                           CraterCase{-1, 200, 3, 193, 0, 16, 7}));
+                                           CraterCase{-1, 200, 3, 193, 0, 16, 7}),
+                         PrintedName());
 
 struct ChainCase {
   int vert;
   int mateX, mateY;
   bool dies;
+  friend void PrintTo(const ChainCase& c, std::ostream* os) {
+    *os << "vert " << c.vert << " mate at (" << c.mateX << ", " << c.mateY << ") "
+        << (c.dies ? "dies" : "lives");
+  }
 };
 
 class ManChainTest : public ManTest, public ::testing::WithParamInterface<ChainCase> {};
@@ -318,7 +343,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ChainCase{-1, 100, 204, true}, ChainCase{-1, 100, 205, false},
                       ChainCase{1, 100, 196, true}, ChainCase{1, 100, 195, false},
                       ChainCase{1, 100, 220, true}, ChainCase{1, 100, 221, false},
-                      ChainCase{1, 92, 210, true}, ChainCase{1, 91, 210, false}));
+                      ChainCase{1, 92, 210, true}, ChainCase{1, 91, 210, false}),
+    PrintedName());
 
 TEST_F(ManTest, ChainRunsOnThroughEachVictimsOwnCrater) {
   PaintField(1);
@@ -377,6 +403,9 @@ struct PoseCase {
   int vert;
   int victory;
   float row;
+  friend void PrintTo(const PoseCase& c, std::ostream* os) {
+    *os << "vert " << c.vert << " victory " << c.victory;
+  }
 };
 
 class ManPoseTest : public ManTest, public ::testing::WithParamInterface<PoseCase> {};
@@ -407,6 +436,7 @@ TEST_P(ManPoseTest, DrawnTintedInHisSolidColourAndHopsAfterAVictory) {
 INSTANTIATE_TEST_SUITE_P(Poses, ManPoseTest,
                          ::testing::Values(PoseCase{-1, 0, 200.0f}, PoseCase{1, 0, 200.0f},
                                            PoseCase{-1, 30, 196.0f}, PoseCase{1, 30, 204.0f},
-                                           PoseCase{1, 90, 208.0f}, PoseCase{-1, 270, 192.0f}));
+                                           PoseCase{1, 90, 208.0f}, PoseCase{-1, 270, 192.0f}),
+                         PrintedName());
 
 }  // namespace

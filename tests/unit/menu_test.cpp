@@ -184,7 +184,8 @@ TEST_P(MenuOrientationTest, ClickOnPlate3StartsATwoPlayerMatchInThatFrame) {
   EXPECT_EQ(Effects(), Strings{"select.ogg"});
 }
 
-INSTANTIATE_TEST_SUITE_P(UprightAndUpsideDown, MenuOrientationTest, ::testing::Values(0, 180));
+INSTANTIATE_TEST_SUITE_P(UprightAndUpsideDown, MenuOrientationTest, ::testing::Values(0, 180),
+                         [](const auto& info) { return info.param == 0 ? "Upright" : "UpsideDown"; });
 
 TEST_F(MenuTest, AMatchStartClearsTheMenuStateAndFadesFromOneStep) {
   demoCount = 700;

@@ -11,6 +11,9 @@ namespace {
 struct SchemeCase {
   int digit;
   uint32_t c0, c1, c2;
+  friend void PrintTo(const SchemeCase& c, std::ostream* os) {
+    *os << "digit " << c.digit;
+  }
 };
 
 class SchemeTest : public GameTest, public ::testing::WithParamInterface<SchemeCase> {};
@@ -43,7 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SchemeCase{7, 0xFFFFF799, 0xFF000010, 0xFF9E0B0F},
                       SchemeCase{8, 0xFFF26522, 0xFF0D004C, 0xFF00746B},
                       SchemeCase{9, 0xFFFFFFFF, 0xFF00A651, 0xFF1F1F1F},
-                      SchemeCase{0, 0xFFEFEFFF, 0xFF7F7F8F, 0xFF000010}));
+                      SchemeCase{0, 0xFFEFEFFF, 0xFF7F7F8F, 0xFF000010}),
+    PrintedName());
 
 TEST_F(GameTest, KeyOneIsExactlyTheStartupScheme) {
   EXPECT_EQ(SchemeForDigit(1), StartupScheme());

@@ -117,6 +117,9 @@ struct EdgeCase {
   int cx, cy, cw, ch;  // the open corridor the shot flies along
   int hitX, hitY;
   int bx, by, w, h;
+  friend void PrintTo(const EdgeCase& c, std::ostream* os) {
+    *os << "from (" << c.x << ", " << c.y << ") velocity (" << c.xVel << ", " << c.yVel << ")";
+  }
 };
 
 class ShotLeaveFieldTest : public ShotTest, public ::testing::WithParamInterface<EdgeCase> {};
@@ -147,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
         EdgeCase{2.5f, 200.5f, -4, -1, -1, 0, 200, 3, 1, -1, 200, 0, 184, 15, 32},      // left
         EdgeCase{397.5f, 100.5f, 4, -1, -1, 397, 100, 3, 1, 400, 100, 384, 84, 16, 32},  // right
         EdgeCase{50.5f, 397.5f, 0, 3, -1, 50, 397, 1, 3, 50, 400, 34, 384, 32, 16},     // bottom
-        EdgeCase{50.5f, 2.5f, 0, -3, 1, 50, 0, 1, 3, 50, -1, 34, 0, 32, 15}));          // top
+        EdgeCase{50.5f, 2.5f, 0, -3, 1, 50, 0, 1, 3, 50, -1, 34, 0, 32, 15}),  // top
+    PrintedName());
 
 // --- the blast --------------------------------------------------------------------
 
@@ -177,6 +181,10 @@ struct BlastCase {
   int shooter, cy;
   int mx, my;  // an enemy man
   bool dies;
+  friend void PrintTo(const BlastCase& c, std::ostream* os) {
+    *os << "shooter " << c.shooter << " blast at y " << c.cy << " enemy at (" << c.mx << ", "
+        << c.my << ") " << (c.dies ? "dies" : "lives");
+  }
 };
 
 class ShotBlastTest : public ShotTest, public ::testing::WithParamInterface<BlastCase> {};
@@ -207,11 +215,15 @@ INSTANTIATE_TEST_SUITE_P(
                       BlastCase{1, 150, 182, 150, false}, BlastCase{1, 150, 216, 150, true},
                       BlastCase{1, 150, 217, 150, false}, BlastCase{-1, 250, 190, 226, true},
                       BlastCase{-1, 250, 190, 225, false}, BlastCase{-1, 250, 190, 266, true},
-                      BlastCase{-1, 250, 190, 267, false}));
+                      BlastCase{-1, 250, 190, 267, false}),
+    PrintedName());
 
 struct PairCase {
   int x1, y1, x2, y2;  // two men of team[1] in slots 0 and 1
   int directHits;
+  friend void PrintTo(const PairCase& c, std::ostream* os) {
+    *os << "men at (" << c.x1 << ", " << c.y1 << ") and (" << c.x2 << ", " << c.y2 << ")";
+  }
 };
 
 class ShotTwoVictimsTest : public ShotTest, public ::testing::WithParamInterface<PairCase> {};
@@ -229,7 +241,8 @@ TEST_P(ShotTwoVictimsTest, SecondExplosionSoundsOnlyForDirectHits) {
 INSTANTIATE_TEST_SUITE_P(Pairs, ShotTwoVictimsTest,
                          ::testing::Values(PairCase{185, 150, 214, 150, 2},   // apart
                                            PairCase{190, 150, 195, 150, 1},   // a's crater takes b
-                                           PairCase{195, 174, 200, 178, 1})); // b beyond the blast
+                                           PairCase{195, 174, 200, 178, 1}),  // b beyond the blast
+                         PrintedName());
 
 // --- fading and passing the turn ----------------------------------------------------
 

@@ -107,6 +107,9 @@ class TerrainCheckLineTest : public TerrainTest {
 struct WalkCase {
   int x0, y0, x1, y1;
   std::set<std::pair<int, int>> tested;
+  friend void PrintTo(const WalkCase& c, std::ostream* os) {
+    *os << "(" << c.x0 << ", " << c.y0 << ") to (" << c.x1 << ", " << c.y1 << ")";
+  }
 };
 
 class TerrainWalkTest : public TerrainCheckLineTest, public ::testing::WithParamInterface<WalkCase> {};
@@ -125,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{0, 0, 5, 2, {{1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}}},
         WalkCase{5, 2, 0, 0, {{4, 2}, {3, 1}, {2, 1}, {1, 0}, {0, 0}}},  // backwards
         WalkCase{10, 10, 8, 4, {{10, 9}, {9, 8}, {9, 7}, {9, 6}, {8, 5}, {8, 4}}},
-        WalkCase{7, 7, 7, 7, {}}));                              // nothing to walk
+        WalkCase{7, 7, 7, 7, {}}),  // nothing to walk
+    PrintedName());
 
 TEST_F(TerrainCheckLineTest, StopsAtTheFirstStopPixelInWalkingOrder) {
   PaintPixel(5, 4, -1);
@@ -154,6 +158,9 @@ TEST_F(TerrainCheckLineTest, StartPixelIsNeverTested) {
 struct LeaveCase {
   int x0, y0, x1, y1;
   int hitX, hitY;
+  friend void PrintTo(const LeaveCase& c, std::ostream* os) {
+    *os << "(" << c.x0 << ", " << c.y0 << ") to (" << c.x1 << ", " << c.y1 << ")";
+  }
 };
 
 class TerrainLeaveFieldTest : public TerrainCheckLineTest, public ::testing::WithParamInterface<LeaveCase> {};
@@ -173,13 +180,17 @@ INSTANTIATE_TEST_SUITE_P(Edges, TerrainLeaveFieldTest,
                                            LeaveCase{50, 397, 52, 430, 50, 400},
                                            LeaveCase{399, 399, 400, 400, 400, 400},
                                            // A walk from outside stops at once.
-                                           LeaveCase{-5, 10, 0, 10, -4, 10}));
+                                           LeaveCase{-5, 10, 0, 10, -4, 10}),
+                         PrintedName());
 
 // --- painting squares -----------------------------------------------------------
 
 struct DeformCase {
   int x, y, r, sign;
   int x0, y0, x1, y1;  // the painted pixels, inclusive; x1 < x0 when none
+  friend void PrintTo(const DeformCase& c, std::ostream* os) {
+    *os << "square at (" << c.x << ", " << c.y << ") radius " << c.r << " sign " << c.sign;
+  }
 };
 
 class TerrainDeformTest : public TerrainTest, public ::testing::WithParamInterface<DeformCase> {};
@@ -204,7 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DeformCase{200, -10, 16, -1, 184, 0, 215, 5},
                       DeformCase{-16, 200, 16, 1, 0, 0, -1, -1},    // touches nothing
                       DeformCase{416, 200, 16, -1, 0, 0, -1, -1},
-                      DeformCase{200, 500, 16, 1, 0, 0, -1, -1}));
+                      DeformCase{200, 500, 16, 1, 0, 0, -1, -1}),
+    PrintedName());
 
 TEST_F(TerrainTest, ManyPaintsInOneFrameMakeOneUpload) {
   TLevel& l = NewLevel();

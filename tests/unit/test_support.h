@@ -24,3 +24,26 @@ class GameTest : public ::testing::Test {
   std::shared_ptr<platform::HeadlessBackend> backend;
   platform::HeadlessBackend& be() { return *backend; }
 };
+
+// The name of a parameterized case in the test list, made from how its parameter
+// prints (a PrintTo beside the parameter's struct): letters and digits stay, a minus
+// sign reads "m", a decimal point "p", any other run of characters becomes "_".
+struct PrintedName {
+  template <class Param>
+  std::string operator()(const ::testing::TestParamInfo<Param>& info) const {
+    std::string name;
+    for (char c : ::testing::PrintToString(info.param)) {
+      if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+        name += c;
+      } else if (c == '-') {
+        name += 'm';
+      } else if (c == '.') {
+        name += 'p';
+      } else if (!name.empty() && name.back() != '_') {
+        name += '_';
+      }
+    }
+    while (!name.empty() && name.back() == '_') name.pop_back();
+    return name;
+  }
+};
