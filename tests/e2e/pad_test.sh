@@ -16,9 +16,7 @@ start_x
 
 SCRIPT="$E2E_TMP/script"
 : >"$SCRIPT"
-# The driver takes the script's name, which start_game has no place for.
-env SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 "$DRIVER" "$SCRIPT" >"$E2E_TMP/game.out" 2>"$E2E_TMP/game.err" &
-GAME_PID=$!
+start_game "$DRIVER" SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 -- "$SCRIPT"
 wait_window
 
 # pad LINE[;LINE...]: hands lines to the controller at once and waits until the
@@ -40,16 +38,15 @@ pad() {
   [ "$(tail -n "$count" "$E2E_TMP/game.out" | grep -c ': ok$')" -eq "$count" ] ||
     fail "the controller did not take '$*': $(tail -n "$count" "$E2E_TMP/game.out")"
 }
-# wait_for SECONDS WHAT CMD...: photographs the screen as "now" until CMD succeeds.
-wait_for() {
-  local secs=$1 what=$2 i
+# seen_within SECONDS WHAT CMD...: photographs the screen as "now" until CMD succeeds
+# (the shared wait_for with a photograph before each try).
+seen_within() {
+  local secs=$1 what=$2
   shift 2
-  for i in $(seq 1 $((secs * 10))); do
-    shot now
-    "$@" && return 0
-    sleep 0.1
-  done
-  fail "$what (no change within $secs s)"
+  wait_for "$secs" "$what" _photographed_then "$@"
+}
+_photographed_then() {
+  shot now && "$@" >/dev/null
 }
 # tap NAME: press and let go, in two looks at the input (one look sees only the end).
 tap() {
@@ -72,7 +69,7 @@ for i in $(seq 1 200); do
 done
 note "pure black pixels of the credits: at most $most (hundreds when shown whole)"
 [ "$most" -lt 50 ] || fail "Start did not shorten the intro: the credits were shown whole"
-wait_for 10 "the menu did not appear" menu_view now >/dev/null
+seen_within 10 "the menu" menu_view now
 read -r ROT MODE < <(menu_view now)
 note "menu at rotation $ROT, mode $MODE"
 
@@ -95,7 +92,7 @@ pad "axis leftx 0;axis lefty 0"
 [ -n "$reached" ] || fail "the stick did not bring the pointer to the plate at $tx,$ty (it is at $(pointer))"
 note "the pointer reached the two-player plate at $(pointer)"
 tap a
-wait_for 10 "A on the two-player plate did not start a match" shows_match now
+seen_within 10 "a match started by A on the two-player plate" shows_match now
 
 # --- in the match ---------------------------------------------------------------------
 # bar_lit NAME ROW: whether the HUD bar at canvas rows ROW..ROW+16 is lit (the team
@@ -111,28 +108,28 @@ bar_lit() {
 }
 min() { [ "$1" -lt "$2" ] && echo "$1" || echo "$2"; }
 max() { [ "$1" -gt "$2" ] && echo "$1" || echo "$2"; }
-still() {  # the screen no longer changes (the men have landed)
-  shot still_a
+at_rest() {  # the screen no longer changes (the men have landed)
+  shot rest_a
   sleep 0.2
-  shot still_b
-  cmp -s "$E2E_TMP/still_a.rgb" "$E2E_TMP/still_b.rgb"
+  shot rest_b
+  cmp -s "$E2E_TMP/rest_a.rgb" "$E2E_TMP/rest_b.rgb"
 }
-wait_for 20 "the match did not come to rest" still
-if bar_lit still_b 373; then TURN=373; OTHER=10; else TURN=10; OTHER=373; fi
-bar_lit still_b "$TURN" || fail "neither team's bar is lit"
+seen_within 20 "the match at rest" at_rest
+if bar_lit rest_b 373; then TURN=373; OTHER=10; else TURN=10; OTHER=373; fi
+bar_lit rest_b "$TURN" || fail "neither team's bar is lit"
 note "the team with its bar at canvas row $TURN is on turn"
 changed() { ! cmp -s "$E2E_TMP/$1.rgb" "$E2E_TMP/now.rgb"; }
-act() {  # act WHAT LINE...: from a still screen, the lines must change the picture
+act() {  # act WHAT LINE...: from a screen at rest, the lines must change the picture
   local what=$1
   shift
-  cp "$E2E_TMP/still_b.rgb" "$E2E_TMP/before.rgb"
+  cp "$E2E_TMP/rest_b.rgb" "$E2E_TMP/before.rgb"
   local line
   for line in "$@"; do
     if [ "$line" = hold ]; then sleep 0.5; else pad $line; fi
   done
-  wait_for 5 "$what changed nothing on the screen" changed before
+  seen_within 5 "a change of the picture by $what" changed before
   note "$what: the picture changed"
-  wait_for 10 "the match did not come to rest after $what" still
+  seen_within 10 "the match at rest after $what" at_rest
 }
 # Left, then right where a wall may stand on the left: the selected man walks.
 act "the left stick (walk)" "axis leftx -32767" hold "axis leftx 32767" hold hold "axis leftx 0"
@@ -141,24 +138,24 @@ act "the left shoulder (aim)" "button leftshoulder 1" hold "button leftshoulder 
 act "the left trigger (power)" "axis lefttrigger 32767" hold "axis lefttrigger 0"
 tap a
 lit_other() { bar_lit now "$OTHER"; }
-wait_for 30 "A fired no shot: the turn did not pass" lit_other
+seen_within 30 "the turn passed by a shot A fired" lit_other
 note "A fired: the turn passed to the other team"
 
 # Y turns the picture: the lit bar goes to the other edge of the screen.
-wait_for 10 "the match did not come to rest after the shot" still
+seen_within 10 "the match at rest after the shot" at_rest
 tap y
 ROT=$((180 - ROT))
-wait_for 10 "Y did not turn the picture" lit_other
+seen_within 10 "the picture turned by Y" lit_other
 note "Y turned the picture"
 
 # B leaves the match.
 tap b
-wait_for 10 "B did not leave the match" menu_view now >/dev/null
+seen_within 10 "the menu, after B left the match" menu_view now
 note "B left the match"
 
 # --- the keyboard beside it, and a controller plugged in again -------------------
 key 4
-wait_for 5 "key 4 did not switch the scheme with a controller plugged in" \
+seen_within 5 "the scheme of key 4, with a controller plugged in" \
   eval '[ "$(bg_colour now)" = "255 242 0" ]'
 note "the keyboard still works beside the controller"
 pad detach
@@ -166,7 +163,7 @@ pad attach
 read -r x0 y0 < <(pointer)
 pad axis leftx 32767
 moved() { read -r x y < <(pointer); [ "$x" -gt $((x0 + 20)) ] || [ "$x0" -gt 900 ]; }
-wait_for 5 "a controller plugged in again does not move the pointer" moved
+seen_within 5 "the pointer moved by a controller plugged in again" moved
 pad axis leftx 0
 note "plugged in again, the controller points ($x0,$y0 -> $(pointer))"
 

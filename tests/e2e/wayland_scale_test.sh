@@ -17,7 +17,7 @@ fi
 E2E_W=1600
 E2E_H=1200
 source "$(dirname "$0")/lib.sh"
-need od awk
+need od awk xwininfo
 start_x
 
 RUNTIME="$E2E_TMP/runtime"
@@ -25,10 +25,11 @@ mkdir -m 700 "$RUNTIME"
 SOCKET=antipodes-scale
 WESTON_PID=""
 stop_weston() {
+  local status=$?
   [ -n "$GAME_PID" ] && kill -KILL "$GAME_PID" 2>/dev/null
   GAME_PID=""
   [ -n "$WESTON_PID" ] && kill "$WESTON_PID" 2>/dev/null
-  cleanup
+  cleanup "$status"
 }
 trap stop_weston EXIT
 XDG_RUNTIME_DIR="$RUNTIME" weston --backend=x11-backend.so --width=800 --height=600 --scale=2 \
@@ -44,28 +45,26 @@ up || fail "weston did not start: $(tail -n 5 "$E2E_TMP/weston.log")"
 note "weston: output scale 2, its window $(xwininfo -root -tree | grep -o 'Weston Compositor") *[0-9]*x[0-9]*' | awk '{print $NF}')"
 
 start_game "$GAME" SDL_VIDEODRIVER=wayland SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR="$RUNTIME" WAYLAND_DISPLAY="$SOCKET"
-# wait_for SECONDS WHAT CMD...: photographs the screen as "now" until CMD succeeds.
-wait_for() {
-  local secs=$1 what=$2 i
+# seen_within SECONDS WHAT CMD...: photographs the screen as "now" until CMD succeeds
+# (the shared wait_for with a photograph before each try).
+seen_within() {
+  local secs=$1 what=$2
   shift 2
-  for i in $(seq 1 $((secs * 10))); do
-    game_alive || fail "the game ended: $(tail -n 5 "$E2E_TMP/game.err")"
-    shot now
-    "$@" >/dev/null && return 0
-    sleep 0.1
-  done
-  fail "$what (within $secs s)"
+  wait_for "$secs" "$what" _photographed_then "$@"
+}
+_photographed_then() {
+  shot now && "$@" >/dev/null
 }
 # weston draws its pointer into its picture, over the top-left corner where the
 # shared helpers read the clear colour: read it at the middle of the left edge,
 # in the margin beside the canvas.
 bg_colour() { pixel "$1" 2 $((E2E_H / 2)); }
 drawn() { [ "$(bg_colour now)" = "127 127 127" ]; }
-wait_for 20 "the game drew nothing" drawn
+seen_within 20 "the first picture of the game" drawn
 key Escape  # the intro cut short
 # menu_view finds the menu where the mapping of a 1600x1200 screen puts it: whole
 # scale 3, 66 canvas units of margin on the left and right, none above and below.
-wait_for 15 "the menu is not centred at the physical scale 3" menu_view now
+seen_within 15 "the menu centred at the physical scale 3" menu_view now
 read -r ROT MODE < <(menu_view now)
 [ "$MODE" = 4 ] || fail "the menu is drawn in mode $MODE, not at the whole-number scale"
 black=$(count_colour now 0 0 $((E2E_W - 1)) $((E2E_H - 1)) "0 0 0")
@@ -74,7 +73,7 @@ note "menu at rotation $ROT, centred at scale 3 in physical pixels ($black pure 
 p=$(canvas_at 200 292 "$ROT" 4)
 click ${p% *} ${p#* }
 match() { shows_match now; }
-wait_for 10 "a click on the two-player plate (screen $p) started no match" match
+seen_within 10 "a match started by a click on the two-player plate (screen $p)" match
 note "a click at $p on the two-player plate started a match"
 
 stop_game 2

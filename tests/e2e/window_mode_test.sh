@@ -7,12 +7,13 @@
 set -uo pipefail
 GAME=${1:?usage: window_mode_test.sh path/to/antipodes}
 source "$(dirname "$0")/lib.sh"
-need openbox xprop cmp
+need openbox xprop xwininfo cmp
 start_x
 WM_PID=""
 stop_wm() {
+  local status=$?
   [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null
-  cleanup
+  cleanup "$status"
 }
 trap stop_wm EXIT
 
@@ -49,16 +50,15 @@ window_menu() {
   done
   return 1
 }
-# wait_for SECONDS WHAT CMD...: photographs the screen as "now" until CMD succeeds.
-wait_for() {
-  local secs=$1 what=$2 i
+# seen_within SECONDS WHAT CMD...: photographs the screen as "now" until CMD succeeds
+# (the shared wait_for with a photograph before each try).
+seen_within() {
+  local secs=$1 what=$2
   shift 2
-  for i in $(seq 1 $((secs * 10))); do
-    shot now
-    geometry && "$@" >/dev/null && return 0
-    sleep 0.1
-  done
-  fail "$what (within $secs s; the window is ${WW:-?}x${WH:-?} at ${WX:-?},${WY:-?})"
+  wait_for "$secs" "$what" _photographed_then "$@"
+}
+_photographed_then() {
+  shot now && geometry && "$@" >/dev/null
 }
 sized() { [ "$WW" = "$1" ] && [ "$WH" = "$2" ]; }
 start() {
@@ -66,13 +66,13 @@ start() {
   wait_window
   WIN=$(xdotool search --pid "$GAME_PID" | head -n 1)
   key Escape  # the intro cut short
-  wait_for 10 "the menu did not appear" window_menu now
+  seen_within 10 "the menu" window_menu now
 }
 
 # --- no window manager: a resize from outside --------------------------------------------
 start
 xdotool windowsize "$WIN" 640 480
-wait_for 10 "the canvas did not follow a resize from outside to 640x480" eval 'sized 640 480 && window_menu now'
+seen_within 10 "the canvas following a resize from outside to 640x480" eval 'sized 640 480 && window_menu now'
 note "no window manager: resized from outside to ${WW}x${WH}, the menu is drawn centred in it ($(window_menu now))"
 stop_game 2
 [ "$STOP_STATUS" = 0 ] || fail "SIGTERM gave exit status $STOP_STATUS"
@@ -88,11 +88,11 @@ geometry
 sized "$E2E_W" "$E2E_H" || fail "the game does not start full screen (${WW}x${WH})"
 
 key F11
-wait_for 10 "F11 gave no square window of 768 (the largest square that fits 1024x768)" eval 'sized 768 768 && window_menu now'
+seen_within 10 "a square window of 768 (the largest square that fits 1024x768) after F11" eval 'sized 768 768 && window_menu now'
 note "F11: a window of ${WW}x${WH} at $WX,$WY, the menu in it ($(window_menu now))"
 
 xdotool windowsize "$WIN" 640 480
-wait_for 10 "the canvas did not follow the resize to 640x480" eval 'sized 640 480 && window_menu now'
+seen_within 10 "the canvas following the resize to 640x480" eval 'sized 640 480 && window_menu now'
 read -r ROT MODE < <(window_menu now)
 note "resized to ${WW}x${WH}: menu at rotation $ROT, mode $MODE"
 # The exact fit (mode 2) fills the window's height: 1.2 times the whole-number
@@ -102,10 +102,10 @@ menu_rot() { window_menu now | awk '{print $1}'; }
 B4=$(black)
 larger() { [ $(($(black) * 100)) -gt $((B4 * 130)) ] && [ "$(menu_rot)" = "$ROT" ]; }
 key f
-wait_for 10 "the other scaling mode did not map onto the resized window" larger
+seen_within 10 "the other scaling mode mapped onto the resized window" larger
 note "the exact fit in the resized window: $(black) black pixels of the figures, $B4 at the whole-number scale"
 key f
-wait_for 10 "the scaling mode did not come back" eval '[ "$(black)" = "$B4" ] && window_menu now'
+seen_within 10 "the first scaling mode back" eval '[ "$(black)" = "$B4" ] && window_menu now'
 
 # A click on the two-player plate starts a match.
 shows_match_in_window() {
@@ -116,13 +116,13 @@ shows_match_in_window() {
   return 1
 }
 click $(at 200 292 "$ROT" "$MODE")
-wait_for 10 "a click on the two-player plate in the resized window started no match" shows_match_in_window
+seen_within 10 "a match started by a click on the two-player plate in the resized window" shows_match_in_window
 note "a click on the two-player plate started a match"
 key Escape
-wait_for 10 "Escape did not return to the menu" window_menu now
+seen_within 10 "the menu after Escape" window_menu now
 
 key F11
-wait_for 10 "F11 did not cover the display again" eval 'sized $E2E_W $E2E_H && [ "$WX" = 0 ] && [ "$WY" = 0 ] && menu_view now'
+seen_within 10 "full screen over the whole display after F11 again" eval 'sized $E2E_W $E2E_H && [ "$WX" = 0 ] && [ "$WY" = 0 ] && menu_view now'
 for p in "0 0" "$((E2E_W - 1)) 0" "0 $((E2E_H - 1))" "$((E2E_W - 1)) $((E2E_H - 1))"; do
   [ "$(pixel now $p)" = "127 127 127" ] || fail "full screen again does not cover the corner $p ($(pixel now $p))"
 done
