@@ -119,6 +119,7 @@ class SdlBackend final : public Backend {
   int windowW_ = 0, windowH_ = 0;
   int drawableW_ = 0, drawableH_ = 0;
   bool fullScreen_ = true;
+  bool fitPending_ = false;  // a new window waits for its frame, to fit inside the desktop
   static constexpr int64_t kPumpIntervalNs = 1'000'000;
   int64_t lastPumpNs_ = INT64_MIN / 2;  // when the system's events were last read
   std::optional<std::pair<float, float>> warpedPointer_;  // in window coordinates
@@ -290,6 +291,7 @@ void SdlBackend::Handle(const SDL_Event& event, InputState& input) {
         } else {
           sdl::ShowAsWindow(window_);
         }
+        fitPending_ = !fullScreen_;
         ReadSizes();
         input.exposed = true;
       }
@@ -313,6 +315,7 @@ void SdlBackend::PumpEvents(InputState& input) {
   SDL_PumpEvents();
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(event, input);
+  if (fitPending_ && window_ != nullptr) fitPending_ = !sdl::FitFrameInsideDesktop(window_);
 }
 
 void SdlBackend::WaitUntil(int64_t deadlineNs, InputState& input) {

@@ -23,6 +23,23 @@ void ShowAsWindow(SDL_Window* window) {
   SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
 }
 
+bool FitFrameInsideDesktop(SDL_Window* window) {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) return true;  // never known
+  if (top + left + bottom + right == 0) return false;  // not framed yet
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return true;
+  const int side = WindowedSide(usable.w - left - right, usable.h - top - bottom);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  if (side < w || side < h) {
+    SDL_SetWindowSize(window, side, side);
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+  }
+  return true;
+}
+
 void ShowFullScreen(SDL_Window* window) {
   const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
   SDL_Rect bounds{};

@@ -10,6 +10,10 @@ namespace platform::sdl {
 int WindowedSide(int usableW, int usableH);
 
 void ShowAsWindow(SDL_Window* window);
+// Once the window manager has framed the new window (its borders are known),
+// shrinks it so that the square and its frame fit the desktop. Returns whether
+// the borders were known, so that it need not be asked again.
+bool FitFrameInsideDesktop(SDL_Window* window);
 void ShowFullScreen(SDL_Window* window);
 
 }  // namespace platform::sdl

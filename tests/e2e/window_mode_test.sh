@@ -87,8 +87,14 @@ start
 geometry
 sized "$E2E_W" "$E2E_H" || fail "the game does not start full screen (${WW}x${WH})"
 
+# The largest square that fits 1024x768 with openbox's frame round it: the title
+# bar and the borders come off the 768.
+framed_square() {
+  [ "$WW" = "$WH" ] && [ "$WW" -lt "$E2E_H" ] && [ "$WW" -gt $((E2E_H - 60)) ] &&
+    [ "$WY" -gt 0 ] && [ $((WY + WH)) -le "$E2E_H" ] && [ "$WX" -gt 0 ] && [ $((WX + WW)) -le "$E2E_W" ]
+}
 key F11
-seen_within 10 "a square window of 768 (the largest square that fits 1024x768) after F11" eval 'sized 768 768 && window_menu now'
+seen_within 10 "a square window that fits 1024x768 with its frame, after F11" eval 'framed_square && window_menu now'
 note "F11: a window of ${WW}x${WH} at $WX,$WY, the menu in it ($(window_menu now))"
 
 xdotool windowsize "$WIN" 640 480
