@@ -15,6 +15,8 @@ bool ValidKey(int key) { return key > 0 && key < 256; }
 int KeyHit(int key) {
   InputState& in = Pumped();
   if (!ValidKey(key)) return 0;
+  // Only the menu asks for the colour-scheme digits: while it does, a game
+  // controller drives the pointer instead of the match's keys (platform/pad.h).
   if (key >= kKey0 && key <= kKey0 + 9) Layer().padPointsThisFrame = true;
   const int hits = in.keyHits[key];
   in.keyHits[key] = 0;
