@@ -11,7 +11,7 @@ PACKAGES=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libx11-dev libpng-dev zlib1g-dev libvorbis-dev libogg-dev
   libgtest-dev libbenchmark-dev
-  xvfb xauth x11-apps x11-utils xdotool imagemagick sox libgl1-mesa-dri openbox weston
+  xvfb xauth x11-apps x11-utils xdotool openbox imagemagick sox libgl1-mesa-dri weston
   desktop-file-utils appstream dpkg-dev file
 )
 

@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_audio.h"
 
 #include "platform/sdl/mixer_library.h"
+#include "platform/sdl/quiet_alsa.h"
 
 #include <SDL2/SDL.h>
 
@@ -71,15 +72,18 @@ bool SdlAudio::Ready() {
   tried_ = true;
   std::string reason;
   bool failed = true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    reason = SDL_GetError();
-  } else if ((mix_ = Mixer(reason)) == nullptr) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  } else if (mix_->OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
-    reason = SDL_GetError();  // the mixer reports through SDL's error
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  } else {
-    failed = false;
+  {
+    const QuietAlsa quiet;  // the game's own line below says whether there is sound
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      reason = SDL_GetError();
+    } else if ((mix_ = Mixer(reason)) == nullptr) {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    } else if (mix_->OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+      reason = SDL_GetError();  // the mixer reports through SDL's error
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    } else {
+      failed = false;
+    }
   }
   if (failed) {
     std::fprintf(stderr, "antipodes: no audio device (%s); playing without sound\n",

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/layer_state.h"
+#include "platform/sdl/display_loss.h"
 #include "platform/sdl/frame_pacer.h"
 #include "platform/sdl/gl_renderer.h"
 #include "platform/sdl/mixer_library.h"
@@ -19,6 +19,7 @@
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_pads.h"
 #include "platform/sdl/sub_buffer_present.h"
+#include "platform/sdl/window_focus.h"
 #include "platform/sdl/window_mode.h"
 
 namespace platform {
@@ -136,6 +137,7 @@ bool SdlBackend::StartVideo() {
     videoError_ = xOnly && reason.find("not available") != std::string::npos ? NoDisplayReason() : reason;
     return false;
   }
+  sdl::EndAtOnceIfDisplayLost();
   videoReady_ = true;
   return true;
 }
@@ -273,9 +275,12 @@ void SdlBackend::Handle(const SDL_Event& event, InputState& input) {
           if (subBuffer_.Active()) SDL_GL_SwapWindow(window_);
           input.exposed = true;
           break;
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
+          sdl::TakeKeyboardFocus(window_);
+          input.exposed = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
           input.exposed = true;
           break;
         default:
