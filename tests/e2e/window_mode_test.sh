@@ -9,13 +9,6 @@ GAME=${1:?usage: window_mode_test.sh path/to/antipodes}
 source "$(dirname "$0")/lib.sh"
 need openbox xprop xwininfo cmp
 start_x
-WM_PID=""
-stop_wm() {
-  local status=$?
-  [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null
-  cleanup "$status"
-}
-trap stop_wm EXIT
 
 # --- the window's place and the canvas inside it ----------------------------------------
 WIN=""
@@ -78,11 +71,7 @@ stop_game 2
 [ "$STOP_STATUS" = 0 ] || fail "SIGTERM gave exit status $STOP_STATUS"
 
 # --- under a window manager ---------------------------------------------------------------
-openbox >"$E2E_TMP/openbox.log" 2>&1 &
-WM_PID=$!
-wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-for i in $(seq 1 100); do wm_up && break; sleep 0.1; done
-wm_up || fail "openbox did not start: $(tail -n 5 "$E2E_TMP/openbox.log")"
+start_wm openbox
 start
 geometry
 sized "$E2E_W" "$E2E_H" || fail "the game does not start full screen (${WW}x${WH})"

@@ -1,6 +1,7 @@
 // The game controller turned into the keys, the pointer and the left button the
 // game reads: each control on its own, then a menu plate and a shot through the
 // game itself.
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -30,6 +31,8 @@ struct PadCase {
   int mouseHits;
   bool mouseDown;
 };
+// A failing case says which it was.
+void PrintTo(const PadCase& c, std::ostream* os) { *os << c.name; }
 
 class PadMappingTest : public ::testing::TestWithParam<PadCase> {};
 

@@ -1,6 +1,7 @@
 // The canvas on a window that changes size or sits on a high-density screen:
 // drawn in the drawable's physical pixels at a whole-number scale, with the
 // pointer read in the window's own units.
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include "app/game.h"
@@ -19,6 +20,8 @@ struct Density {
   int drawableW, drawableH, windowW, windowH, borderMode;
   float scale, pixelX, pixelY;  // where the canvas's top-left corner lands, in physical pixels
 };
+// A failing case says which it was.
+void PrintTo(const Density& c, std::ostream* os) { *os << c.name; }
 
 class DensityTest : public GameTest, public ::testing::WithParamInterface<Density> {};
 
