@@ -14,7 +14,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libx11-dev libpng-dev zlib1g-dev libvorbis-dev libogg-dev
   libenet-dev
   libgtest-dev libbenchmark-dev
-  xvfb xauth x11-apps x11-utils xdotool openbox imagemagick sox libgl1-mesa-dri
+  xvfb xauth x11-apps x11-utils xdotool openbox imagemagick sox libgl1-mesa-dri weston
   desktop-file-utils appstream dpkg-dev file
   nftables vde2 iproute2
 )

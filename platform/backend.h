@@ -43,9 +43,17 @@ class Backend {
   // Opens the full-screen display at the desktop mode. On failure returns false
   // and sets `error` to the game's message followed by the system's reason.
   virtual bool OpenDisplay(const DesktopMode& mode, std::string& error) = 0;
-  // Drawable size in pixels (differs from the window's size on a HiDPI screen).
+  // Drawable size in physical pixels: what the picture is drawn into.
   virtual int DrawableWidth() = 0;
   virtual int DrawableHeight() = 0;
+  // Window size in the units the pointer is reported in (logical pixels, CSS
+  // pixels in a browser). On a high-density screen the drawable is larger; the
+  // layer maps the pointer from one to the other using these two sizes alone.
+  virtual int WindowWidth() { return DrawableWidth(); }
+  virtual int WindowHeight() { return DrawableHeight(); }
+  // Moves the system's pointer to a window position, so a pointer driven by a
+  // game controller is seen where it points. Backends without one ignore it.
+  virtual void MovePointer(float /*x*/, float /*y*/) {}
 
   // Makes the renderer's copy of an image match its pixels.
   virtual void Upload(Image& image) = 0;

@@ -23,13 +23,15 @@ void SetScreenRotation(float degrees) { Layer().screen.SetRotation(degrees); }
 void CanvasMouse(float& x, float& y) {
   LayerState& l = Layer();
   CurrentBackend().PumpEvents(l.input);
+  FollowWindowSize();
   if (const net::InputRecord* r = MatchInput()) {
     x = r->x;
     y = r->y;
     return;
   }
-  float px, py;
-  l.screen.FromPixels(l.input.mouseX, l.input.mouseY, px, py);
+  float sx, sy, px, py;
+  l.screen.WindowToPixels(l.input.mouseX, l.input.mouseY, sx, sy);
+  l.screen.FromPixels(sx, sy, px, py);
   x = px - l.draw.originX;
   y = py - l.draw.originY;
 }

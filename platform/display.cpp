@@ -26,14 +26,33 @@ void Graphics(int width, int height, int depth, int hertz, int /*flags*/) {
   }
   LayerState& l = Layer();
   l.displayOpen = true;
-  l.screen.screenW = static_cast<float>(backend.DrawableWidth());
-  l.screen.screenH = static_cast<float>(backend.DrawableHeight());
+  FollowWindowSize();
   l.screen.Recompute();
   // Opening the display discards whatever was typed or clicked before it.
   backend.PumpEvents(l.input);
   l.input.FlushKeys();
   l.input.FlushMouse();
   l.input.exposed = true;
+}
+
+bool FollowWindowSize() {
+  LayerState& l = Layer();
+  if (!l.displayOpen) return false;
+  Backend& backend = CurrentBackend();
+  const float drawableW = static_cast<float>(backend.DrawableWidth());
+  const float drawableH = static_cast<float>(backend.DrawableHeight());
+  const float windowW = static_cast<float>(backend.WindowWidth());
+  const float windowH = static_cast<float>(backend.WindowHeight());
+  VirtualScreen& s = l.screen;
+  if (drawableW <= 0.0f || drawableH <= 0.0f) return false;  // minimised: keep the last mapping
+  if (s.screenW == drawableW && s.screenH == drawableH && s.windowW == windowW && s.windowH == windowH) return false;
+  s.screenW = drawableW;
+  s.screenH = drawableH;
+  s.windowW = windowW > 0.0f ? windowW : drawableW;
+  s.windowH = windowH > 0.0f ? windowH : drawableH;
+  s.Recompute();
+  l.input.exposed = true;
+  return true;
 }
 
 void End() {

@@ -19,6 +19,9 @@ bool ValidKey(int key) { return key > 0 && key < 256; }
 int KeyHit(int key) {
   InputState& in = Pumped();
   if (!ValidKey(key)) return 0;
+  // Only the menu asks for the colour-scheme digits: while it does, a game
+  // controller drives the pointer instead of the match's keys (platform/pad.h).
+  if (key >= kKey0 && key <= kKey0 + 9) Layer().padPointsThisFrame = true;
   // In a networked frame Space is the frame record's; the local player's own
   // presses are used up by the record they went into.
   if (net::InputRecord* r = MatchInput(); r && key == kKeySpace) {
@@ -37,7 +40,7 @@ bool KeyDown(int key) {
     const int bit = net::MatchKeyBit(key);
     if (bit >= 0) return (r->keysDown >> bit & 1) != 0;
   }
-  return ValidKey(key) && in.keyDown[key];
+  return ValidKey(key) && in.Held(key);
 }
 
 int GetChar() {
@@ -60,7 +63,7 @@ int MouseHit(int button) {
 bool MouseDown(int button) {
   InputState& in = Pumped();
   if (const net::InputRecord* r = MatchInput()) return button == 1 && r->mouseDown;
-  return button == 1 && in.mouseDown;
+  return button == 1 && in.ButtonHeld();
 }
 
 void FlushKeys() { Pumped().FlushKeys(); }

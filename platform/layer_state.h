@@ -6,6 +6,7 @@
 #include "platform/draw_op.h"
 #include "platform/input_state.h"
 #include "platform/net/play_state.h"
+#include "platform/pad_mapping.h"
 #include "platform/virtual_screen.h"
 
 namespace platform {
@@ -30,8 +31,15 @@ struct LayerState {
   bool frameSkipping = true;
   bool displayOpen = false;
   NetPlayState net;
+  PadMapping pad;
+  bool padPointsThisFrame = false;  // the game asked for the colour-scheme digits
 };
 
 LayerState& Layer();
+
+// Re-maps the canvas when the backend's drawable or window has changed size (a
+// resize, a switch between window and full screen, a move to a denser screen).
+// Returns whether anything changed; the next frame is then drawn whole.
+bool FollowWindowSize();
 
 }  // namespace platform

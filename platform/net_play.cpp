@@ -30,11 +30,11 @@ net::InputRecord ReadLocalInput(bool viewAtRest) {
   r.y = std::clamp(r.y, -kBound, kBound);
   r.mouseHits = static_cast<uint8_t>(std::min(in.mouseHits, 15));
   in.mouseHits = 0;
-  r.mouseDown = in.mouseDown;
+  r.mouseDown = in.ButtonHeld();
   // Space stays pending until the match asks for it, as it does in a local game.
   r.spaceHits = static_cast<uint8_t>(std::min(in.keyHits[kKeySpace], 15));
   for (size_t i = 0; i < net::kMatchKeys.size(); ++i)
-    if (in.keyDown[net::kMatchKeys[i]]) r.keysDown |= static_cast<uint16_t>(1u << i);
+    if (in.Held(net::kMatchKeys[i])) r.keysDown |= static_cast<uint16_t>(1u << i);
   r.viewAtRest = viewAtRest;
   return r;
 }

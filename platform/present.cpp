@@ -12,6 +12,21 @@ namespace platform {
 
 void SetFrameSkipping(bool enabled) { Layer().frameSkipping = enabled; }
 
+namespace {
+// The controller is read once a frame, so its pointer moves at a steady speed.
+// Whether it points or plays is what the frame just shown asked for.
+void ApplyPadForNextFrame(LayerState& l, Backend& backend) {  // with the events read so far
+  const VirtualScreen& s = l.screen;
+  PadView view;
+  view.pointing = l.padPointsThisFrame;
+  view.windowPerUnit = s.screenW > 0.0f ? s.scale * (s.windowW / s.screenW) : s.scale;
+  view.windowW = s.windowW;
+  view.windowH = s.windowH;
+  l.padPointsThisFrame = false;
+  if (ApplyPad(l.pad, view, l.input)) backend.MovePointer(l.input.mouseX, l.input.mouseY);
+}
+}  // namespace
+
 void Flip() {
   // Every shown frame keeps a connection to another copy alive, in the intro too.
   ServiceNet();
@@ -40,6 +55,9 @@ void Flip() {
   std::swap(l.shown, l.frame);
   l.haveShown = true;
   l.frame.clear();
+  // The next frame is drawn for the window as it is now.
+  FollowWindowSize();
+  ApplyPadForNextFrame(l, backend);
 }
 
 }  // namespace platform

@@ -41,4 +41,15 @@ void VirtualScreen::FromPixels(float sx, float sy, float& px, float& py) const {
   py = ux * sinR + uy * cosR;
 }
 
+// Where the window and the drawable are the same size both ratios are exactly 1.
+void VirtualScreen::WindowToPixels(float wx, float wy, float& sx, float& sy) const {
+  sx = windowW > 0.0f ? wx * (screenW / windowW) : wx;
+  sy = windowH > 0.0f ? wy * (screenH / windowH) : wy;
+}
+
+void VirtualScreen::PixelsToWindow(float sx, float sy, float& wx, float& wy) const {
+  wx = screenW > 0.0f ? sx * (windowW / screenW) : sx;
+  wy = screenH > 0.0f ? sy * (windowH / screenH) : sy;
+}
+
 }  // namespace platform

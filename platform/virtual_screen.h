@@ -9,6 +9,7 @@ inline constexpr int kBorderExactFit = 2;    // the shorter side filled exactly
 
 struct VirtualScreen {
   float screenW = 400.0f, screenH = 400.0f;      // drawable pixels
+  float windowW = 400.0f, windowH = 400.0f;      // window coordinates of the pointer
   float virtualW = 400.0f, virtualH = 400.0f;    // canvas units
   int mode = kBorderWholeScale;
   float scale = 1.0f;                            // pixels per canvas unit
@@ -23,6 +24,11 @@ struct VirtualScreen {
   void ToPixels(float px, float py, float& sx, float& sy) const;
   // Drawable pixels back to a position with the origin still added.
   void FromPixels(float sx, float sy, float& px, float& py) const;
+  // A pointer position in window coordinates to drawable pixels: on a
+  // high-density screen one window unit covers several physical pixels.
+  void WindowToPixels(float wx, float wy, float& sx, float& sy) const;
+  // Drawable pixels to window coordinates, the inverse of WindowToPixels.
+  void PixelsToWindow(float sx, float sy, float& wx, float& wy) const;
 };
 
 }  // namespace platform

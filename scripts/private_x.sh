@@ -8,6 +8,8 @@
 # number without a lock file let two runs pick the same one; the loser's server died,
 # and both then talked to the winner's.)
 XVFB_PID=""
+X_DIR=""
+WM_PID=""
 
 _x_fail() {
   if declare -F fail >/dev/null; then fail "$@"; fi
@@ -23,6 +25,7 @@ start_x() {
   local size=${1:-${E2E_W:-1024}x${E2E_H:-768}} dir=${E2E_TMP:-${TMP:-}} n="" end
   command -v Xvfb >/dev/null 2>&1 || _x_fail "missing tool 'Xvfb' (Debian package xvfb)"
   [ -n "$dir" ] || dir=$(mktemp -d "${TMPDIR:-/tmp}/antipodes-x.XXXXXX")
+  X_DIR=$dir
   : >"$dir/xvfb.display"
   Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -br -noreset \
     3>"$dir/xvfb.display" >"$dir/xvfb.log" 2>&1 &
@@ -44,12 +47,46 @@ start_x() {
   export DISPLAY=":$n"
 }
 
-# stop_x: ends the server that start_x started.
+# stop_x [SIGNAL]: ends the window manager (see start_wm) and the server that start_x
+# started, with SIGNAL (default TERM: the server shuts down), and waits for it. A
+# server killed outright (KILL, as in a crash) leaves its lock file and socket
+# behind; they are removed, so that the display number is free again, but only while
+# the lock still names that server: once it is gone, another run may claim the
+# number.
 stop_x() {
-  [ -n "$XVFB_PID" ] || return 0
-  kill "$XVFB_PID" 2>/dev/null || true
-  wait "$XVFB_PID" 2>/dev/null || true
+  local sig=${1:-TERM} pid=$XVFB_PID n=${DISPLAY:-} owner=""
+  stop_wm
+  [ -n "$pid" ] || return 0
+  kill "-$sig" "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
   XVFB_PID=""
+  n=${n#:}
+  { read -r owner <"/tmp/.X$n-lock"; } 2>/dev/null
+  [ "$owner" = "$pid" ] && rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
+  return 0
+}
+
+# start_wm [PROGRAM]: runs a window manager (default openbox) on the server and waits
+# (at most 10 s) until it has taken over the screen (it names its check window on the
+# root); stop_x and stop_wm end it. Its log goes beside the server's.
+start_wm() {
+  local prog=${1:-openbox}
+  command -v "$prog" >/dev/null 2>&1 || _x_fail "missing tool '$prog'"
+  "$prog" >"$X_DIR/wm.log" 2>&1 &
+  WM_PID=$!
+  poll 10 _wm_ready || { stop_wm; _x_fail "$prog did not start within 10 s: $(tail -n 5 "$X_DIR/wm.log")"; }
+}
+_wm_ready() {
+  kill -0 "$WM_PID" 2>/dev/null || _x_fail "the window manager ended: $(tail -n 5 "$X_DIR/wm.log")"
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"
+}
+
+# stop_wm: ends the window manager that start_wm started.
+stop_wm() {
+  [ -n "$WM_PID" ] || return 0
+  kill "$WM_PID" 2>/dev/null || true
+  wait "$WM_PID" 2>/dev/null || true
+  WM_PID=""
   return 0
 }
 

@@ -21,27 +21,11 @@ grep -q -a -m1 __tsan_init "$GAME" || fail "$GAME is not built with ThreadSaniti
 # Everything under ThreadSanitizer runs several times slower than usual, and the
 # machine may be small and busy: generous deadlines, each for one thing to be seen.
 DEADLINE_S=${TSAN_DEADLINE_S:-90}
-now_ms() { date +%s%3N; }
-
-# wait_until WHAT COMMAND...: runs COMMAND on fresh photographs until it succeeds.
-wait_until() {
-  local what=$1 end
+# see STAGE PREDICATE [ARG...]: photographs until the predicate holds of the screen.
+see() {
+  local what=$1
   shift
-  end=$(($(now_ms) + DEADLINE_S * 1000))
-  while [ "$(now_ms)" -lt "$end" ]; do
-    game_alive || fail "the game ended while waiting for $what: $(tail -n 40 "$E2E_TMP/game.err")"
-    shot now
-    "$@" now && return 0
-    sleep 0.1
-  done
-  fail "$what not seen within $DEADLINE_S s"
-}
-shows_intro() { [ "$(pixel "$1" 5 5)" = "127 127 127" ] && ! shows_match "$1"; }
-menu_ready() { VIEW=$(menu_view "$1") && [ -n "$VIEW" ]; }
-plate() {  # plate X Y: clicks the menu plate at canvas point (X, Y) of the view VIEW
-  local p
-  p=$(canvas_at "$1" "$2" ${VIEW% *} ${VIEW#* })
-  click ${p% *} ${p#* }
+  wait_shot now "$DEADLINE_S" "$what" "$@"
 }
 
 launch() {  # launch RUN: starts the game, its stderr kept as $E2E_TMP/RUN.err
@@ -50,7 +34,8 @@ launch() {  # launch RUN: starts the game, its stderr kept as $E2E_TMP/RUN.err
     SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_TMP/$1.raw" SDL_VIDEODRIVER=x11
   RUN=$1
 }
-# check_reports: fails on any report of the run just ended, which ended with STATUS.
+# check_reports: fails on any report of the run just ended, which ended with
+# STOP_STATUS.
 check_reports() {
   local reports
   cp "$E2E_TMP/game.err" "$E2E_TMP/$RUN.err"
@@ -58,9 +43,9 @@ check_reports() {
   if [ "$reports" -gt 0 ]; then
     grep -A 30 '^WARNING: ThreadSanitizer' "$E2E_TMP/$RUN.err" | head -n 200
     grep '^SUMMARY: ThreadSanitizer' "$E2E_TMP/$RUN.err" | sort | uniq -c
-    fail "$RUN: $reports ThreadSanitizer reports (exit status $STATUS)"
+    fail "$RUN: $reports ThreadSanitizer reports (exit status $STOP_STATUS)"
   fi
-  [ "$STATUS" = 0 ] || fail "$RUN: the game ended with status $STATUS: $(tail -n 20 "$E2E_TMP/$RUN.err")"
+  [ "$STOP_STATUS" = 0 ] || fail "$RUN: the game ended with status $STOP_STATUS: $(tail -n 20 "$E2E_TMP/$RUN.err")"
   # What the suppressions held back, by library (tests/tsan.supp says why).
   sed -n '/^ThreadSanitizer: Matched/,/^$/p' "$E2E_TMP/$RUN.err"
 }
@@ -68,13 +53,13 @@ check_reports() {
 start_x
 launch match
 t0=$(now_ms)
-wait_until "the intro" shows_intro
+see "the intro" shows_intro
 note "intro after $(($(now_ms) - t0)) ms"
-wait_until "the menu" menu_ready
-note "menu after $(($(now_ms) - t0)) ms, view (rotation, scaling mode) $VIEW"
+wait_menu_at_rest now "$DEADLINE_S"
+note "menu after $(($(now_ms) - t0)) ms, rotation $ROT, scaling mode $MODE"
 
-plate 174 292  # one player, against the computer
-wait_until "a match" shows_match
+click_plate 174 292  # one player, against the computer
+see "a match" shows_match
 note "one-player match after $(($(now_ms) - t0)) ms"
 # Shots, each with its sounds, from whichever team is on turn when the key comes;
 # the computer plays its own turns in between; Enter turns the view.
@@ -85,16 +70,11 @@ for round in 1 2 3 4 5 6; do
 done
 game_alive || fail "the game ended during the match: $(tail -n 40 "$E2E_TMP/game.err")"
 key Escape
-wait_until "the menu after the match" menu_ready
+wait_menu_at_rest now "$DEADLINE_S"
 note "back in the menu after $(($(now_ms) - t0)) ms"
 
 key Escape
-end=$(($(now_ms) + DEADLINE_S * 1000))
-while game_alive && [ "$(now_ms)" -lt "$end" ]; do sleep 0.1; done
-game_alive && fail "Escape in the menu did not end the game within $DEADLINE_S s"
-STATUS=0
-wait "$GAME_PID" || STATUS=$?
-GAME_PID=""
+wait_exit "$DEADLINE_S" || fail "Escape in the menu did not end the game within $DEADLINE_S s"
 
 # The audio callback ran all along: the sound file holds the music and the shots.
 peak=$(sox -t raw -r 44100 -e signed -b 16 -c 2 "$E2E_TMP/match.raw" -n stat 2>&1 | awk '/Maximum amplitude/ {print $3}')
@@ -105,10 +85,9 @@ check_reports
 # The system's quit request, from the menu with the music playing.
 launch sigterm
 t1=$(now_ms)
-wait_until "the menu (second start)" menu_ready
+wait_menu_at_rest now "$DEADLINE_S"
 stop_game "$DEADLINE_S"
-STATUS=$STOP_STATUS
-[ "$STATUS" = killed ] && fail "SIGTERM did not end the game within $DEADLINE_S s"
+[ "$STOP_STATUS" = killed ] && fail "SIGTERM did not end the game within $DEADLINE_S s"
 note "SIGTERM in the menu ended the game after $(($(now_ms) - t1)) ms"
 check_reports
 echo "PASS: no ThreadSanitizer report in $(($(now_ms) - t0)) ms of intro, menu, match and quit"

@@ -95,6 +95,16 @@ void HeadlessBackend::RequestQuit(int frame) {
   At(frame, [](InputState& in) { in.quitRequested = true; });
 }
 
+void HeadlessBackend::Resize(int frame, int drawableW, int drawableH, int windowW, int windowH) {
+  At(frame, [this, drawableW, drawableH, windowW, windowH](InputState& in) {
+    drawableW_ = drawableW;
+    drawableH_ = drawableH;
+    windowW_ = windowW;
+    windowH_ = windowH;
+    in.exposed = true;
+  });
+}
+
 bool HeadlessBackend::OpenDisplay(const DesktopMode& mode, std::string& /*error*/) {
   mode_.width = mode.width > 0 ? mode.width : mode_.width;
   mode_.height = mode.height > 0 ? mode.height : mode_.height;

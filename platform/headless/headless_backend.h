@@ -7,6 +7,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/backend.h"
@@ -72,6 +73,11 @@ class HeadlessBackend final : public Backend {
   void ReleaseMouse(int frame);
   void Click(int frame, float px, float py);  // move, press, release a frame later
   void RequestQuit(int frame);
+  // The window changes size: a resize, or a move to a denser screen (drawable in
+  // physical pixels, window in the pointer's units).
+  void Resize(int frame, int drawableW, int drawableH, int windowW, int windowH);
+  // Positions the pointer was moved to for a game controller, in window units.
+  std::vector<std::pair<float, float>> pointerMoves;
 
   // --- what happened ---
   int Presented() const { return presented_; }            // frames handed over, shown or not
@@ -93,8 +99,11 @@ class HeadlessBackend final : public Backend {
   // --- Backend ---
   DesktopMode Desktop() override { return mode_; }
   bool OpenDisplay(const DesktopMode& mode, std::string& error) override;
-  int DrawableWidth() override { return mode_.width; }
-  int DrawableHeight() override { return mode_.height; }
+  int DrawableWidth() override { return drawableW_ > 0 ? drawableW_ : mode_.width; }
+  int DrawableHeight() override { return drawableH_ > 0 ? drawableH_ : mode_.height; }
+  int WindowWidth() override { return windowW_ > 0 ? windowW_ : DrawableWidth(); }
+  int WindowHeight() override { return windowH_ > 0 ? windowH_ : DrawableHeight(); }
+  void MovePointer(float x, float y) override { pointerMoves.emplace_back(x, y); }
   void Upload(Image& image) override { uploads.push_back(image.name); }
   void Present(const std::vector<DrawOp>& ops, const PixelRect& damage) override;
   void PresentUnchanged() override;
@@ -108,6 +117,7 @@ class HeadlessBackend final : public Backend {
  private:
   void EndOfFrame();
   DesktopMode mode_;
+  int drawableW_ = 0, drawableH_ = 0, windowW_ = 0, windowH_ = 0;  // 0: the desktop's
   std::multimap<int, Action> script_;
   std::vector<DrawOp> lastFrame_;
   PixelRect lastDamage_;

@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/layer_state.h"
 #include "platform/sdl/display_loss.h"
 #include "platform/sdl/frame_pacer.h"
 #include "platform/sdl/gl_renderer.h"
@@ -18,8 +17,10 @@
 #include "platform/sdl/sanitizer_support.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_input.h"
+#include "platform/sdl/sdl_pads.h"
 #include "platform/sdl/sub_buffer_present.h"
 #include "platform/sdl/window_focus.h"
+#include "platform/sdl/window_mode.h"
 #if defined(__EMSCRIPTEN__)
 #include "platform/web/frame_clock.h"
 #include "platform/web/page.h"
@@ -88,6 +89,9 @@ class SdlBackend final : public Backend {
   bool OpenDisplay(const DesktopMode& mode, std::string& error) override;
   int DrawableWidth() override { return drawableW_; }
   int DrawableHeight() override { return drawableH_; }
+  int WindowWidth() override { return windowW_; }
+  int WindowHeight() override { return windowH_; }
+  void MovePointer(float x, float y) override;
   void Upload(Image& image) override { renderer_.Upload(image); }
   void Present(const std::vector<DrawOp>& ops, const PixelRect& damage) override;
   void PresentUnchanged() override { pacer_.AfterSkip(); }
@@ -127,12 +131,14 @@ class SdlBackend final : public Backend {
   sdl::SubBufferPresent subBuffer_;
   FramePacer pacer_;
   SdlAudio audio_;
+  sdl::SdlPads pads_;
   int windowW_ = 0, windowH_ = 0;
   int drawableW_ = 0, drawableH_ = 0;
-  sdl::PointerScale pointerScale_;
+  bool fullScreen_ = true;
+  bool fitPending_ = false;  // a new window waits for its frame, to fit inside the desktop
   static constexpr int64_t kPumpIntervalNs = 1'000'000;
   int64_t lastPumpNs_ = INT64_MIN / 2;  // when the system's events were last read
-  std::optional<std::pair<float, float>> warpedPointer_;  // in drawable pixels
+  std::optional<std::pair<float, float>> warpedPointer_;  // in window coordinates
 };
 
 bool SdlBackend::StartVideo() {
@@ -202,6 +208,7 @@ bool SdlBackend::OpenDisplay(const DesktopMode& mode, std::string& error) {
   // The window is made at the display's own place and size: without a window
   // manager (Xvfb, a bare X server) the full-screen flag alone leaves it smaller.
   window_ = SDL_CreateWindow("Antipodes", bounds.x, bounds.y, bounds.w, bounds.h, kWindowFlags);
+  fullScreen_ = (kWindowFlags & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;  // the page is a window
   if (window_ == nullptr) {
     error = std::string("Unable to set display mode: ") + SDL_GetError();
     return false;
@@ -232,10 +239,11 @@ bool SdlBackend::OpenDisplay(const DesktopMode& mode, std::string& error) {
   ReadSizes();
 
   SDL_StartTextInput();
+  pads_.Start();
   const int px = (mode.width > 0 ? mode.width : windowW_) / 2;
   const int py = (mode.height > 0 ? mode.height : windowH_) / 2;
   SDL_WarpMouseInWindow(window_, px, py);
-  warpedPointer_ = std::make_pair(static_cast<float>(px) * pointerScale_.x, static_cast<float>(py) * pointerScale_.y);
+  warpedPointer_ = std::make_pair(static_cast<float>(px), static_cast<float>(py));
   // Whatever was typed or clicked before the game could see it is dropped; window
   // and quit events stay.
   SDL_PumpEvents();
@@ -246,8 +254,11 @@ bool SdlBackend::OpenDisplay(const DesktopMode& mode, std::string& error) {
 void SdlBackend::ReadSizes() {
   SDL_GetWindowSize(window_, &windowW_, &windowH_);
   SDL_GL_GetDrawableSize(window_, &drawableW_, &drawableH_);
-  pointerScale_.x = windowW_ > 0 ? static_cast<float>(drawableW_) / static_cast<float>(windowW_) : 1.0f;
-  pointerScale_.y = windowH_ > 0 ? static_cast<float>(drawableH_) / static_cast<float>(windowH_) : 1.0f;
+}
+
+void SdlBackend::MovePointer(float x, float y) {
+  if (window_ == nullptr) return;
+  SDL_WarpMouseInWindow(window_, static_cast<int>(x), static_cast<int>(y));
 }
 
 void SdlBackend::Present(const std::vector<DrawOp>& ops, const PixelRect& damage) {
@@ -288,18 +299,18 @@ void SdlBackend::Handle(const SDL_Event& event, InputState& input) {
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESIZED: {
-          const int oldW = drawableW_, oldH = drawableH_;
+        case SDL_WINDOWEVENT_RESIZED:
+          // Whoever changed the size (F11, the player's window manager, or a tool
+          // with no window manager at all), the layer re-maps the canvas onto the
+          // new size before the next frame and draws it whole.
           ReadSizes();
-          if ((drawableW_ != oldW || drawableH_ != oldH) && Layer().displayOpen) {
-            // Keep the canvas filling the window if something resized it after all.
-            Layer().screen.screenW = static_cast<float>(drawableW_);
-            Layer().screen.screenH = static_cast<float>(drawableH_);
-            Layer().screen.Recompute();
-          }
+          // Mesa's software renderer sizes its buffers anew only at a swap: a
+          // copied rectangle never makes it look, and every later frame would be
+          // drawn into buffers of the old size. One swap of the last picture
+          // (still whole in the back buffer) has it look now.
+          if (subBuffer_.Active()) SDL_GL_SwapWindow(window_);
           input.exposed = true;
           break;
-        }
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
           sdl::TakeKeyboardFocus(window_);
@@ -312,8 +323,24 @@ void SdlBackend::Handle(const SDL_Event& event, InputState& input) {
           break;
       }
       break;
+    case SDL_KEYDOWN:
+      // F11 belongs to the window: it switches between full screen and a window.
+      // (In the browser the page takes F11 before the game sees it.)
+      if (event.key.keysym.sym == SDLK_F11 && event.key.repeat == 0 && window_ != nullptr) {
+        fullScreen_ = !fullScreen_;
+        if (fullScreen_) {
+          sdl::ShowFullScreen(window_);
+        } else {
+          sdl::ShowAsWindow(window_);
+        }
+        fitPending_ = !fullScreen_;
+        ReadSizes();
+        input.exposed = true;
+      }
+      sdl::TranslateInputEvent(event, input);
+      break;
     default:
-      sdl::TranslateInputEvent(event, pointerScale_, input);
+      if (!pads_.Handle(event, input.pad)) sdl::TranslateInputEvent(event, input);
       break;
   }
 }
@@ -330,6 +357,7 @@ void SdlBackend::PumpEvents(InputState& input) {
   SDL_PumpEvents();
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(event, input);
+  if (fitPending_ && window_ != nullptr) fitPending_ = !sdl::FitFrameInsideDesktop(window_);
 }
 
 void SdlBackend::WaitUntil(int64_t deadlineNs, InputState& input) {
@@ -357,6 +385,7 @@ void SdlBackend::CloseWindow() {
 void SdlBackend::Shutdown() {
   audio_.Close();
   sdl::KeepLibrariesForLeakReport();
+  pads_.Stop();
   CloseWindow();
   if (videoReady_ || SDL_WasInit(0) != 0) SDL_Quit();  // gives the desktop its mode back
   videoReady_ = false;

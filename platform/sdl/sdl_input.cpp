@@ -78,7 +78,7 @@ void AppendUtf8(const char* text, std::deque<int>& out) {
   }
 }
 
-void TranslateInputEvent(const SDL_Event& event, const PointerScale& scale, InputState& input) {
+void TranslateInputEvent(const SDL_Event& event, InputState& input) {
   switch (event.type) {
     case SDL_KEYDOWN: {
       const int code = GameKeyCode(event.key.keysym.sym, event.key.keysym.scancode);
@@ -94,13 +94,13 @@ void TranslateInputEvent(const SDL_Event& event, const PointerScale& scale, Inpu
       AppendUtf8(event.text.text, input.chars);
       break;
     case SDL_MOUSEMOTION:
-      input.mouseX = static_cast<float>(event.motion.x) * scale.x;
-      input.mouseY = static_cast<float>(event.motion.y) * scale.y;
+      input.mouseX = static_cast<float>(event.motion.x);
+      input.mouseY = static_cast<float>(event.motion.y);
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-      input.mouseX = static_cast<float>(event.button.x) * scale.x;
-      input.mouseY = static_cast<float>(event.button.y) * scale.y;
+      input.mouseX = static_cast<float>(event.button.x);
+      input.mouseY = static_cast<float>(event.button.y);
       if (event.button.button == SDL_BUTTON_LEFT) {
         const bool down = event.type == SDL_MOUSEBUTTONDOWN;
         if (down) ++input.mouseHits;

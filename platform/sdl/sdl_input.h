@@ -15,13 +15,8 @@ int GameKeyCode(SDL_Keycode key, SDL_Scancode scancode);
 // Appends the code points of a UTF-8 text; malformed bytes are dropped.
 void AppendUtf8(const char* text, std::deque<int>& out);
 
-// Window coordinates to drawable pixels (they differ on a HiDPI screen).
-struct PointerScale {
-  float x = 1.0f;
-  float y = 1.0f;
-};
-
-// Applies one keyboard, text or mouse event; other events are left alone.
-void TranslateInputEvent(const SDL_Event& event, const PointerScale& scale, InputState& input);
+// Applies one keyboard, text or mouse event; other events are left alone. The
+// pointer stays in window coordinates: the layer maps it onto the drawable.
+void TranslateInputEvent(const SDL_Event& event, InputState& input);
 
 }  // namespace platform::sdl

@@ -15,95 +15,43 @@ need od awk
 [ -x "$GAME" ] || fail "no game binary at $GAME"
 GAME=$(cd "$(dirname "$GAME")" && pwd)/$(basename "$GAME")
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-
-# wait_menu NAME: a click cuts the intro short; photographs until the faded-in menu
-# shows (at most 20 s) and sets ROT and MODE to how it is shown.
-wait_menu() {
-  local i view
-  xdotool mousemove 20 20 click 1
-  for i in $(seq 1 200); do
-    game_alive || fail "the game ended before its menu: $(tail -n 20 "$E2E_TMP/game.err")"
-    shot "$1"
-    if view=$(menu_view "$1"); then
-      read -r ROT MODE <<<"$view"
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "no menu within 20 s"
-}
-
-# wait_intro: photographs until the intro's first frame is up (the grey clear colour
-# in the screen's corner, no menu yet), at most 20 s.
-wait_intro() {
-  local i
-  for i in $(seq 1 200); do
-    game_alive || fail "the game ended in its intro: $(tail -n 20 "$E2E_TMP/game.err")"
-    shot intro
-    [ "$(pixel intro 5 5)" = "127 127 127" ] && ! menu_view intro >/dev/null && return 0
-    sleep 0.1
-  done
-  fail "no intro within 20 s"
-}
-
-# wait_match: from the faded-in menu, the two-player plate; photographs until the
-# match shows, at most 10 s.
-wait_match() {
-  local p i
-  wait_menu menu
-  p=$(canvas_at 200 292 "$ROT" "$MODE")
-  click ${p% *} ${p#* }
-  for i in $(seq 1 100); do
-    shot match
-    shows_match match && return 0
-    sleep 0.1
-  done
-  fail "the two-player plate did not start a match"
-}
-
-# kill_x SIGNAL: ends the test's X server with SIGNAL and waits for it. An X server
-# killed outright leaves its lock file and socket behind; they are removed so that
-# the display number is free again.
-kill_x() {
-  local display=${DISPLAY#:}
-  kill "-$1" "$XVFB_PID"
-  wait "$XVFB_PID" 2>/dev/null
-  XVFB_PID=""
-  rm -f "/tmp/.X$display-lock" "/tmp/.X11-unix/X$display"
+# reach STAGE: waits until the game shows its intro, its menu or a match.
+reach() {
+  case $1 in
+    intro) wait_shot intro 20 "the intro" shows_intro ;;
+    menu) skip_to_menu menu ;;
+    match) skip_to_menu menu && start_two_player_match ;;
+  esac
 }
 
 # Each case: a name, the screen, where the game is when the display goes, and how
 # the X server ends.
 CASES=(
-  "intro, X server crashes|1920x1080|wait_intro|KILL"
-  "intro, X server shut down|1280x720|wait_intro|TERM"
-  "menu, X server crashes|1280x720|wait_menu menu|KILL"
-  "menu, X server shut down|1024x768|wait_menu menu|TERM"
-  "match, X server crashes|1024x768|wait_match|KILL"
-  "match, X server shut down|1024x768|wait_match|TERM"
+  "intro, X server crashes|1920x1080|intro|KILL"
+  "intro, X server shut down|1280x720|intro|TERM"
+  "menu, X server crashes|1280x720|menu|KILL"
+  "menu, X server shut down|1024x768|menu|TERM"
+  "match, X server crashes|1024x768|match|KILL"
+  "match, X server shut down|1024x768|match|TERM"
 )
 
 for c in "${CASES[@]}"; do
-  IFS='|' read -r name screen reach signal <<<"$c"
+  IFS='|' read -r name screen stage signal <<<"$c"
   E2E_W=${screen%x*}
   E2E_H=${screen#*x}
   start_x
   start_game "$GAME" SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11
   wait_window
-  $reach
+  reach "$stage"
   t0=$(now_ms)
-  kill_x "$signal"
+  stop_x "$signal"
   # Watched for ten seconds, so that a slow end is told apart from a hang.
-  while game_alive && [ $(($(now_ms) - t0)) -lt 10000 ]; do sleep 0.01; done
-  t=$(($(now_ms) - t0))
-  if game_alive; then
+  if ! POLL_S=0.01 wait_exit 10; then
     ps -o pid,stat,pcpu,wchan:20 -p "$GAME_PID" >&2
-    fail "$name: the game still runs $t ms after its display went away"
+    fail "$name: the game still runs $(($(now_ms) - t0)) ms after its display went away"
   fi
-  status=0
-  wait "$GAME_PID" || status=$?
-  GAME_PID=""
+  t=$(($(now_ms) - t0))
+  status=$STOP_STATUS
   [ "$status" -eq 1 ] || fail "$name: the game ended with status $status, expected 1: $(tail -n 20 "$E2E_TMP/game.err")"
   # That one line and nothing else: not Xlib's own complaint, no sanitizer report.
   { [ "$(wc -l <"$E2E_TMP/game.err")" -eq 1 ] &&

@@ -28,21 +28,6 @@ term_game() {
   note "$1: SIGTERM ended the game with status 0 after $STOP_MS ms"
 }
 
-# wait_menu NAME: photographs until the faded-in menu shows at rest; sets ROT and MODE
-# to how it is shown. A click first cuts the intro short.
-wait_menu() {
-  xdotool mousemove 20 20 click 1
-  wait_menu_at_rest "$1" 30
-}
-
-# start_two_player_match: from the faded-in menu, the two-player plate.
-start_two_player_match() {
-  local p
-  p=$(canvas_at 200 292 "$ROT" "$MODE")
-  click ${p% *} ${p#* }
-  wait_shot match 20 "a match after a click on the two-player plate" shows_match
-}
-
 # flip_progress NAME -> degrees the picture has turned since it rested, modulo 90.
 # The 400 x 400 terrain fills the canvas; turned by t its corners point at 45 + t
 # degrees (mod 90), and a circle of radius 230 about the centre of the screen meets
@@ -91,14 +76,14 @@ note "Xvfb on $DISPLAY"
 # --- no audio device ---------------------------------------------------------------------
 start_game "$GAME" SDL_AUDIODRIVER=nosuchdriver SDL_VIDEODRIVER=x11
 wait_window
-wait_menu noaudio
+skip_to_menu noaudio
 note "no audio device: the menu shows (rotation $ROT)"
 # Sounds asked for without a device: a click on nothing, a flip, a shot in a match and
 # the way back.
-p=$(canvas_at 20 20 "$ROT" "$MODE"); click ${p% *} ${p#* }
+click_plate 20 20
 key Return
 wait_change noaudio 20 "the menu turning after Enter"
-wait_menu noaudio2
+skip_to_menu noaudio2
 start_two_player_match
 # Space fires the shot of the player on turn: its trail changes the picture.
 key space
@@ -116,23 +101,22 @@ start_game "$GAME" SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11
 wait_window
 # The credits image, fading in over the grey, covers the middle of the canvas; the
 # rest of the screen is grey.
-intro_shows() {
-  [ "$(count_colour "$1" 370 321 654 446 "127 127 127")" -lt $((285 * 126 - 2000)) ] &&
-    [ "$(pixel "$1" 5 5)" = "127 127 127" ] && ! menu_view "$1" >/dev/null
+credits_show() {
+  [ "$(count_colour "$1" 370 321 654 446 "127 127 127")" -lt $((285 * 126 - 2000)) ] && shows_intro "$1"
 }
-wait_shot intro 20 "the credits image fading in" intro_shows
+wait_shot intro 20 "the credits image fading in" credits_show
 term_game "intro"
 
 # --- SIGTERM in the menu -----------------------------------------------------------------
 start_game "$GAME" SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11
 wait_window
-wait_menu menu
+skip_to_menu menu
 term_game "menu"
 
 # --- stopped in the middle of a flip, then SIGTERM in the match ---------------------------
 start_game "$GAME" SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11
 wait_window
-wait_menu menu
+skip_to_menu menu
 start_two_player_match
 # The player on turn turns the view with Enter: 2 degrees a frame for 90 frames. The
 # game is stopped as soon as the picture has begun to turn; if that was too early or,

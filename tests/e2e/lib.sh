@@ -6,7 +6,6 @@
 E2E_W=${E2E_W:-1024}
 E2E_H=${E2E_H:-768}
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/antipodes-e2e.XXXXXX")
-XVFB_PID=""
 GAME_PID=""
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -19,12 +18,12 @@ need() {
   done
 }
 
-# cleanup [STATUS]: ends the game and the X server. After a failure the photographs
+# cleanup [STATUS]: ends the game, the window manager and the X server. After a failure the photographs
 # (as PNG too) and logs are kept, and the directory is named.
 cleanup() {
   local status=${1:-$?} f
   [ -n "$GAME_PID" ] && kill -KILL "$GAME_PID" 2>/dev/null
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  stop_x
   wait 2>/dev/null
   if [ "$status" -eq 0 ]; then
     rm -rf "$E2E_TMP"
@@ -38,7 +37,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# start_x: Xvfb of E2E_W x E2E_H on a display of its own; exports DISPLAY.
+# start_x: Xvfb of E2E_W x E2E_H on a display of its own; exports DISPLAY. stop_x
+# [SIGNAL]: ends it (KILL for a crash). start_wm, stop_wm: a window manager on it.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/private_x.sh"
 
 # start_game BINARY [ENV=VALUE ...] [-- ARG ...]: runs the game (or another program of
@@ -337,6 +337,10 @@ wait_still() {
   wait_shot "$1" "$2" "$3" still
 }
 
+# shows_intro NAME: the photograph shows the intro: the grey clear colour in the
+# screen's corner, and no menu yet.
+shows_intro() { [ "$(pixel "$1" 5 5)" = "127 127 127" ] && ! menu_view "$1" >/dev/null; }
+
 # menu_at_rest NAME: the photograph NAME shows the faded-in menu (sets ROT and MODE) and
 # stands still (see still): a menu still turning (Enter, the flip plate, a view turned
 # in attract mode) can pass for an upright one at some angle, and its plates are
@@ -352,6 +356,31 @@ menu_at_rest() {
 wait_menu_at_rest() {
   rm -f "$E2E_TMP/$1.last.rgb"
   wait_shot "$1" "$2" "the faded-in menu at rest" menu_at_rest
+}
+
+# skip_intro: a click cuts the intro short (the menu then fades in).
+skip_intro() { xdotool mousemove 20 20 click 1; }
+
+# skip_to_menu NAME [SECONDS]: cuts the intro short and waits (default 30 s) until the
+# menu shows at rest; sets ROT and MODE to how it is shown.
+skip_to_menu() {
+  skip_intro
+  wait_menu_at_rest "$1" "${2:-30}"
+}
+
+# click_plate X Y: clicks the menu at canvas point (X, Y), as the menu is shown (ROT
+# and MODE, from wait_menu_at_rest).
+click_plate() {
+  local p
+  p=$(canvas_at "$1" "$2" "$ROT" "$MODE")
+  click ${p% *} ${p#* }
+}
+
+# start_two_player_match [SECONDS]: from the faded-in menu, the two-player plate; waits
+# (default 20 s) until the match shows, photographed as "match".
+start_two_player_match() {
+  click_plate 200 292
+  wait_shot match "${1:-20}" "a match after a click on the two-player plate" shows_match
 }
 
 # red_pixels NAME: how many pixels are pure red, the colour of the help labels only.

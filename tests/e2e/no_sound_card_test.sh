@@ -37,13 +37,8 @@ for c in "${CASES[@]}"; do
   start_game "$GAME" SDL_AUDIODRIVER=alsa SDL_VIDEODRIVER=x11 "$setting"
   wait_window
   # The device is first asked for once the intro is over; a click cuts it short.
-  xdotool mousemove 20 20 click 1
-  for i in $(seq 1 200); do
-    grep -q "$LINE" "$E2E_TMP/game.err" && break
-    game_alive || fail "$name: the game ended: $(cat "$E2E_TMP/game.err")"
-    sleep 0.05
-  done
-  grep -q "$LINE" "$E2E_TMP/game.err" || fail "$name: the game did not say within 10 s that it plays without sound: '$(cat "$E2E_TMP/game.err")'"
+  skip_intro
+  wait_for 10 "$name: the game saying that it plays without sound" grep -q "$LINE" "$E2E_TMP/game.err"
   # Whatever the probe printed came before the game's line, so it is all there now.
   stop_game
   [ "$STOP_STATUS" = 0 ] || fail "$name: SIGTERM gave status $STOP_STATUS: $(cat "$E2E_TMP/game.err")"

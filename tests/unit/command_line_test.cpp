@@ -1,5 +1,6 @@
 // The program's arguments: the game as always without any, hosting or joining
 // with them, and a usage line for anything else.
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,6 +19,8 @@ struct ArgsCase {
   int port;
   const char* host;
 };
+// A failing case says which it was.
+void PrintTo(const ArgsCase& c, std::ostream* os) { *os << c.name; }
 
 class CommandLineTest : public ::testing::TestWithParam<ArgsCase> {};
 

@@ -1,5 +1,6 @@
 // Joining: the right code gets in; a wrong code, another version of the game and
 // another program are refused, and both sides say why.
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -38,6 +39,8 @@ struct JoinCase {
   const char* hostSays;
   const char* joinerSays;
 };
+// A failing case says which it was.
+void PrintTo(const JoinCase& c, std::ostream* os) { *os << c.name; }
 
 class JoinTest : public ::testing::TestWithParam<JoinCase> {};
 
@@ -66,6 +69,8 @@ struct StrangerCase {
   RefuseReason answer;
   const char* hostSays;
 };
+// A failing case says which it was.
+void PrintTo(const StrangerCase& c, std::ostream* os) { *os << c.name; }
 
 class StrangerTest : public ::testing::TestWithParam<StrangerCase> {};
 

@@ -1,6 +1,7 @@
 // Two copies of the game joined by an in-memory network that loses, delays,
 // doubles and reorders datagrams: a networked match stays the same match on both,
 // and the same as that match played at one computer.
+#include <ostream>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -90,6 +91,8 @@ struct LinkCase {
   const char* name;
   LinkFaults faults;
 };
+// A failing case says which it was.
+void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
 
 class LockstepTest : public ::testing::TestWithParam<LinkCase> {};
 
@@ -207,6 +210,8 @@ struct Ending {
   bool byPlayerOnTurn;
   bool exitPlate;  // EXIT on the bar, else Escape
 };
+// A failing case says which it was.
+void PrintTo(const Ending& c, std::ostream* os) { *os << c.name; }
 
 class NetEndingTest : public NetMatchTest, public ::testing::WithParamInterface<Ending> {};
 
