@@ -32,7 +32,7 @@ inline constexpr uint32_t kCheckEvery = 16;          // frames between state has
 inline constexpr int64_t kSilenceNs = 4000000000;    // no word this long: the other side is gone
 inline constexpr int64_t kHeartbeatNs = 100000000;   // a packet at least this often
 inline constexpr int64_t kBatchNs = 25000000;        // new input waits at most this long to go
-inline constexpr int kRecordCopies = 3;              // packets in a row that carry a new record
+inline constexpr int kRecordCopies = 4;              // packets in a row that carry a new record
 inline constexpr size_t kMaxPending = 60 * 60 * 10;  // records held ahead of the frame run
 
 class Session {

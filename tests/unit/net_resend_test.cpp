@@ -93,10 +93,12 @@ TEST_F(ResendTest, AcknowledgedRecordsGoNoMore) {
 }
 
 TEST_F(ResendTest, AGapToldOfIsFilledAtOnce) {
-  for (int f = 0; f < 8; ++f) RunFrame();
+  // Every copy of the first record gone, the last a few frames ago.
+  while (carried[0].size() < size_t{kRecordCopies}) RunFrame();
+  for (int f = 0; f < 4; ++f) RunFrame();
   const size_t first = carried[0].size(), second = carried[1].size();
   link->inbox.push_back(Encode(Joiner(0, true)));
-  for (int f = 0; f < 3; ++f) RunFrame();  // within 50 ms, far short of the resend timer
+  for (int f = 0; f < 3; ++f) RunFrame();  // within 50 ms, short of the resend timer
   EXPECT_GT(carried[0].size(), first);
   EXPECT_GT(carried[1].size(), second) << "what came after the gap was dropped: it goes again too";
 }
