@@ -1,7 +1,8 @@
 // Network play's figures: bytes per second each way at the menu and in a match,
 // and how many frames the other screen runs behind the player on turn, at three
 // round trips. Two headless copies with their real sessions play over the
-// in-memory link; its delay is counted in frames (16.7 ms a step). ENet adds 12
+// in-memory link; its delay is counted in frames (16.7 ms a step), and one run
+// loses a quarter of the datagrams each way. ENet adds 12
 // bytes of its own to every datagram (its header and the unsequenced command),
 // counted here; UDP and IP headers are not.
 //   net_traffic_bench [SECONDS_OF_MATCH]
@@ -46,8 +47,8 @@ struct Run {
   double meanBehind, p95Behind, maxBehind;      // frames
 };
 
-Run Measure(int oneWayMin, int oneWayMax, int matchSeconds) {
-  MemoryLink link({.loss = 0, .duplicate = 0, .minDelay = oneWayMin, .maxDelay = oneWayMax}, 9);
+Run Measure(int oneWayMin, int oneWayMax, double loss, int matchSeconds) {
+  MemoryLink link({.loss = loss, .duplicate = 0, .minDelay = oneWayMin, .maxDelay = oneWayMax}, 9);
   GameCopy host(std::make_shared<Session>(Role::kHost, "K7QX2M", link.End(0), [] { return 99u; }));
   GameCopy joiner(std::make_shared<Session>(Role::kJoiner, "K7QX2M", link.End(1)));
   std::vector<int> hostRound, joinRound;  // the round each frame ran in, on each side
@@ -97,13 +98,15 @@ int main(int argc, char** argv) {
   struct Case {
     const char* rtt;
     int minDelay, maxDelay;  // frames each way
+    double loss;             // chance a datagram is lost, each way
   };
-  const Case cases[] = {{"~1 ms", 0, 0}, {"~50 ms", 1, 2}, {"~150 ms", 4, 5}};
+  const Case cases[] = {
+      {"~1 ms", 0, 0, 0}, {"~50 ms", 1, 2, 0}, {"~150 ms", 4, 5, 0}, {"~50 ms, 25% lost", 1, 2, 0.25}};
   std::printf("round trip | menu B/s host->joiner, joiner->host | match B/s host->joiner, joiner->host | "
               "frames the other screen is behind: mean, 95%%, max\n");
   for (const Case& c : cases) {
-    const Run r = Measure(c.minDelay, c.maxDelay, seconds);
-    std::printf("%-10s | %6.0f %6.0f | %6.0f %6.0f | %4.1f %4.0f %4.0f\n", c.rtt, r.menuUp, r.menuDown,
+    const Run r = Measure(c.minDelay, c.maxDelay, c.loss, seconds);
+    std::printf("%-17s | %6.0f %6.0f | %6.0f %6.0f | %4.1f %4.0f %4.0f\n", c.rtt, r.menuUp, r.menuDown,
                 r.matchUp, r.matchDown, r.meanBehind, r.p95Behind, r.maxBehind);
   }
   return 0;

@@ -9,9 +9,15 @@ namespace {
 
 enum Kind : uint8_t { kHelloKind = 1, kWelcomeKind = 2, kRefuseKind = 3, kStateKind = 4 };
 enum StateFlags : uint8_t {
-  kHasSeed = 1, kHasEnd = 2, kHasAck = 4, kHasCheck = 8, kHasRecords = 16, kAllFlags = 31
+  kHasSeed = 1, kHasEnd = 2, kHasAck = 4, kHasCheck = 8, kHasRecords = 16, kAckGap = 32,
+  kAllFlags = 63
 };
-enum RecordFlags : uint8_t { kMouseDown = 1, kViewAtRest = 2, kAllRecordFlags = 3 };
+// A record says only what changed since the one before it (the first since
+// InputRecord{}): one byte of these flags, then the fields they name.
+enum RecordFlags : uint8_t {
+  kMouseDown = 1, kViewAtRest = 2, kNewX = 4, kNewY = 8, kHits = 16, kNewKeys = 32, kRepeated = 64,
+  kAllRecordFlags = 127
+};
 constexpr size_t kHeaderBytes = 4;
 
 // Bounds a sane pointer never leaves: the canvas is 400 units across, and a
@@ -24,7 +30,11 @@ class Writer {
   void U8(uint8_t v) { out.push_back(v); }
   void U16(uint16_t v) { U8(v & 0xFF), U8(v >> 8); }
   void U32(uint32_t v) { U16(v & 0xFFFF), U16(v >> 16); }
-  void F32(float v) { U32(std::bit_cast<uint32_t>(v)); }
+  // Seven bits a byte, low first; small numbers take one byte.
+  void Var(uint32_t v) {
+    for (; v >= 0x80; v >>= 7) U8(static_cast<uint8_t>(v | 0x80));
+    U8(static_cast<uint8_t>(v));
+  }
   std::vector<uint8_t> out;
 };
 
@@ -47,7 +57,19 @@ class Reader {
     const uint32_t lo = U16();
     return lo | static_cast<uint32_t>(U16()) << 16;
   }
-  float F32() { return std::bit_cast<float>(U32()); }
+  // A number written by Writer::Var; one that is longer than it need be or
+  // beyond 32 bits is refused.
+  uint32_t Var() {
+    uint32_t v = 0;
+    for (int shift = 0; shift < 35; shift += 7) {
+      const uint8_t b = U8();
+      if (shift == 28 && b > 0x0F) ok = false;
+      if (shift > 0 && b == 0) ok = false;
+      v |= static_cast<uint32_t>(b & 0x7F) << shift;
+      if ((b & 0x80) == 0 || !ok) return ok ? v : 0;
+    }
+    return 0;  // unreachable: the fifth byte has no high bit
+  }
   bool AtEnd() const { return pos_ == bytes_.size(); }
   bool ok = true;
 
@@ -62,54 +84,106 @@ void Header(Writer& w, uint8_t kind) {
   w.U8(kind);
 }
 
-void WriteRecord(Writer& w, const InputRecord& r) {
-  w.F32(r.x);
-  w.F32(r.y);
-  w.U8(r.mouseHits);
-  w.U8(r.spaceHits);
-  w.U8(static_cast<uint8_t>((r.mouseDown ? kMouseDown : 0) | (r.viewAtRest ? kViewAtRest : 0)));
-  w.U16(r.keysDown);
+// A coordinate goes as the difference of its bits from the one before, zigzagged
+// so that a small step either way is a small number: a pointer moving a little
+// changes the low bits alone. Exact, whatever the float.
+uint32_t BitsStep(float from, float to) {
+  const uint32_t d = std::bit_cast<uint32_t>(to) - std::bit_cast<uint32_t>(from);
+  return (d << 1) ^ (0u - (d >> 31));
+}
+float AfterStep(float from, uint32_t step) {
+  const uint32_t d = (step >> 1) ^ (0u - (step & 1));
+  return std::bit_cast<float>(std::bit_cast<uint32_t>(from) + d);
 }
 
-bool ReadRecord(Reader& rd, InputRecord& r) {
-  r.x = rd.F32();
-  r.y = rd.F32();
-  r.mouseHits = rd.U8();
-  r.spaceHits = rd.U8();
+bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+
+// Equal to the last bit, so that a copy runs on the very floats the sender ran on.
+bool SameRecord(const InputRecord& a, const InputRecord& b) {
+  return a == b && SameBits(a.x, b.x) && SameBits(a.y, b.y);
+}
+
+void WriteRecord(Writer& w, const InputRecord& before, const InputRecord& r, uint8_t repeats) {
+  const bool newX = !SameBits(r.x, before.x), newY = !SameBits(r.y, before.y);
+  const bool hits = r.mouseHits != 0 || r.spaceHits != 0;
+  const bool newKeys = r.keysDown != before.keysDown;
+  w.U8(static_cast<uint8_t>((r.mouseDown ? kMouseDown : 0) | (r.viewAtRest ? kViewAtRest : 0) |
+                            (newX ? kNewX : 0) | (newY ? kNewY : 0) | (hits ? kHits : 0) |
+                            (newKeys ? kNewKeys : 0) | (repeats > 0 ? kRepeated : 0)));
+  if (newX) w.Var(BitsStep(before.x, r.x));
+  if (newY) w.Var(BitsStep(before.y, r.y));
+  if (hits) {
+    w.U8(r.mouseHits);
+    w.U8(r.spaceHits);
+  }
+  if (newKeys) w.U16(r.keysDown);
+  if (repeats > 0) w.U8(repeats);
+}
+
+// The record after `before`, and how many times more it comes; refuses an
+// encoding longer than need be (a step of nothing, no presses, the same keys).
+bool ReadRecord(Reader& rd, const InputRecord& before, InputRecord& r, uint8_t& repeats) {
   const uint8_t flags = rd.U8();
-  r.keysDown = rd.U16();
+  if ((flags & ~kAllRecordFlags) != 0) return false;
+  r = before;
   r.mouseDown = (flags & kMouseDown) != 0;
   r.viewAtRest = (flags & kViewAtRest) != 0;
+  bool canonical = true;
+  if (flags & kNewX) {
+    const uint32_t step = rd.Var();
+    canonical = canonical && step != 0;
+    r.x = AfterStep(before.x, step);
+  }
+  if (flags & kNewY) {
+    const uint32_t step = rd.Var();
+    canonical = canonical && step != 0;
+    r.y = AfterStep(before.y, step);
+  }
+  r.mouseHits = r.spaceHits = 0;
+  if (flags & kHits) {
+    r.mouseHits = rd.U8();
+    r.spaceHits = rd.U8();
+    canonical = canonical && (r.mouseHits != 0 || r.spaceHits != 0);
+  }
+  if (flags & kNewKeys) {
+    r.keysDown = rd.U16();
+    canonical = canonical && r.keysDown != before.keysDown;
+  }
+  repeats = 0;
+  if (flags & kRepeated) {
+    repeats = rd.U8();
+    canonical = canonical && repeats != 0;
+  }
   const auto sane = [](float v) { return std::isfinite(v) && std::fabs(v) <= kMaxCoordinate; };
-  return rd.ok && sane(r.x) && sane(r.y) && r.mouseHits <= kMaxHits && r.spaceHits <= kMaxHits &&
-         (flags & ~kAllRecordFlags) == 0 && (r.keysDown >> kMatchKeys.size()) == 0;
+  return rd.ok && canonical && sane(r.x) && sane(r.y) && r.mouseHits <= kMaxHits &&
+         r.spaceHits <= kMaxHits && (r.keysDown >> kMatchKeys.size()) == 0;
 }
 
-// Records go as runs of equal ones: a player holding still sends one.
+// The count, then the records, each after the one before; equal neighbours go
+// as one with a count of repeats, so a player holding still sends one.
 void WriteRecords(Writer& w, const std::vector<InputRecord>& records) {
-  std::vector<std::pair<uint8_t, const InputRecord*>> runs;
-  for (const InputRecord& r : records) {
-    if (!runs.empty() && *runs.back().second == r && runs.back().first < 255)
-      ++runs.back().first;
-    else
-      runs.push_back({1, &r});
-  }
-  w.U8(static_cast<uint8_t>(runs.size()));
-  for (const auto& [count, record] : runs) {
-    w.U8(count);
-    WriteRecord(w, *record);
+  w.U8(static_cast<uint8_t>(records.size()));
+  InputRecord before;
+  for (size_t i = 0; i < records.size();) {
+    size_t same = i + 1;
+    while (same < records.size() && same - i < 256 && SameRecord(records[same], records[i])) ++same;
+    WriteRecord(w, before, records[i], static_cast<uint8_t>(same - i - 1));
+    before = records[i];
+    i = same;
   }
 }
 
 bool ReadRecords(Reader& rd, std::vector<InputRecord>& records) {
-  const uint8_t runs = rd.U8();
-  if (runs == 0) return false;
-  for (uint8_t i = 0; i < runs; ++i) {
-    const uint8_t count = rd.U8();
+  const uint8_t count = rd.U8();
+  if (count == 0 || count > kMaxRecordsPerPacket) return false;
+  InputRecord before;
+  while (records.size() < count) {
     InputRecord r;
-    if (count == 0 || !ReadRecord(rd, r)) return false;
-    if (records.size() + count > kMaxRecordsPerPacket) return false;
-    records.insert(records.end(), count, r);
+    uint8_t repeats = 0;
+    if (!ReadRecord(rd, before, r, repeats)) return false;
+    if (records.size() + 1 + repeats > count) return false;
+    records.insert(records.end(), 1 + repeats, r);
+    before = r;
   }
   return true;
 }
@@ -121,18 +195,19 @@ void WriteState(Writer& w, const State& s) {
   w.U16(s.requestSeen);
   const uint8_t flags = static_cast<uint8_t>(
       (s.seed ? kHasSeed : 0) | (s.endFrame ? kHasEnd : 0) | (s.ack ? kHasAck : 0) |
-      (s.check ? kHasCheck : 0) | (!s.records.empty() ? kHasRecords : 0));
+      (s.check ? kHasCheck : 0) | (!s.records.empty() ? kHasRecords : 0) |
+      (s.ack && s.gap ? kAckGap : 0));
   w.U8(flags);
   if (s.seed) w.U32(*s.seed);
-  if (s.endFrame) w.U32(*s.endFrame);
-  if (s.ack) w.U32(*s.ack);
+  if (s.endFrame) w.Var(*s.endFrame);
+  if (s.ack) w.Var(*s.ack);
   if (s.check) {
-    w.U32(s.check->frame);
+    w.Var(s.check->frame);
     w.U32(s.check->hash);
   }
   if (!s.records.empty()) {
-    w.U32(s.firstSeq);
-    w.U32(s.firstFrame);
+    w.Var(s.firstSeq);
+    w.Var(s.firstFrame);
     WriteRecords(w, s.records);
   }
 }
@@ -147,15 +222,17 @@ bool ReadState(Reader& rd, State& s) {
     return false;
   s.phase = static_cast<Phase>(phase);
   if (flags & kHasSeed) s.seed = rd.U32();
-  if (flags & kHasEnd) s.endFrame = rd.U32();
-  if (flags & kHasAck) s.ack = rd.U32();
+  if (flags & kHasEnd) s.endFrame = rd.Var();
+  if (flags & kHasAck) s.ack = rd.Var();
+  s.gap = (flags & kAckGap) != 0;
+  if (s.gap && !s.ack) return false;
   if (flags & kHasCheck) {
-    const uint32_t frame = rd.U32();
+    const uint32_t frame = rd.Var();
     s.check = State::Check{frame, rd.U32()};
   }
   if (flags & kHasRecords) {
-    s.firstSeq = rd.U32();
-    s.firstFrame = rd.U32();
+    s.firstSeq = rd.Var();
+    s.firstFrame = rd.Var();
     if (!ReadRecords(rd, s.records)) return false;
     // Sequence numbers and frames count up from the first record without wrapping.
     if (s.firstSeq > UINT32_MAX - s.records.size() || s.firstFrame > UINT32_MAX - s.records.size())

@@ -6,9 +6,12 @@
 //
 // A session is a handshake (Hello, then Welcome or Refuse) followed by State
 // packets. A State packet repeats the sender's whole situation (which match,
-// menu or match, the seed, the end) and carries the input records the other side
-// has not acknowledged yet, so a lost, late or doubled packet costs nothing but
-// time: the next one says it all again.
+// menu or match, the seed, the end), so a lost, late or doubled packet costs
+// nothing but time: the next one says it all again. The input records it carries
+// are those due to go (the session decides which); every one is numbered, so the
+// other side takes each once, in order, and acknowledges what it holds. Counts
+// and frames go in as few bytes as their size needs, and each record as its
+// change from the record before.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -20,7 +23,7 @@
 namespace platform::net {
 
 inline constexpr uint16_t kMark = 0xA17D;       // "Antipodes"
-inline constexpr uint8_t kProtocolVersion = 1;  // any change of layout or meaning raises it
+inline constexpr uint8_t kProtocolVersion = 2;  // any change of layout or meaning raises it
 inline constexpr size_t kCodeLength = 6;
 inline constexpr size_t kMaxRecordsPerPacket = 64;
 inline constexpr size_t kMaxPacketBytes = 1200;  // below every path's MTU
@@ -45,6 +48,7 @@ struct State {
   std::optional<uint32_t> seed;      // the host, during match `match`
   std::optional<uint32_t> endFrame;  // frames the sender ran of `match` (ended phases)
   std::optional<uint32_t> ack;       // the other side's records of `match` held, counted
+  bool gap = false;  // with ack: records past it came while one before them was lost
   struct Check {
     uint32_t frame;  // the state after this many frames...
     uint32_t hash;   // ...hashes to this

@@ -12,6 +12,12 @@ constexpr int kRefusalCopies = 3;
 // Checks kept on each side: enough to cover a spectator a few seconds behind.
 constexpr size_t kChecksKept = 64;
 constexpr int kCheckCopies = 4;
+// A record not acknowledged goes again after about a round trip, measured; the
+// acknowledgement may wait for the other side's heartbeat, which the measure
+// takes in.
+constexpr int64_t kMinResendNs = 2 * kBatchNs;
+constexpr int64_t kMaxResendNs = 1000000000;
+constexpr int64_t kFirstResendNs = 250000000;  // before any round trip is measured
 
 uint32_t RandomSeed() {
   std::random_device device;
@@ -80,8 +86,10 @@ void Session::Service(int64_t nowNs) {
     if (phase_ == Phase::kMatch) EndMatch(Phase::kEnded);
     return;
   }
-  const bool due = lastSentNs_ < 0 || nowNs - lastSentNs_ >= kHeartbeatNs ||
-                   (dirty_ && nowNs - lastSentNs_ >= kBatchNs);
+  const int64_t quiet = nowNs - lastSentNs_;
+  const bool due = lastSentNs_ < 0 || quiet >= kHeartbeatNs ||
+                   ((dirty_ || gapSeen_ || (phase_ == Phase::kMatch && FirstDue(nowNs) < outgoing_.size())) &&
+                    quiet >= kBatchNs);
   if (due) {
     if (link_ == Link::kConnected)
       SendState(nowNs);
@@ -124,8 +132,7 @@ void Session::Handle(const Message& m, int64_t nowNs) {
     case Message::Kind::kState:
       // A State is only sent once welcomed: it stands for a lost Welcome.
       if (role_ == Role::kJoiner && link_ == Link::kHandshake) link_ = Link::kConnected;
-      if (link_ == Link::kConnected) HandleState(m.state);
-      (void)nowNs;
+      if (link_ == Link::kConnected) HandleState(m.state, nowNs);
       return;
   }
 }
@@ -138,7 +145,7 @@ void Session::Refuse(RefuseReason why, std::string notice) {
   notices_.push_back(std::move(notice));
 }
 
-void Session::HandleState(const State& s) {
+void Session::HandleState(const State& s, int64_t nowNs) {
   peerMatch_ = s.match;
   peerPhase_ = s.phase;
   peerSeed_ = s.seed;
@@ -150,13 +157,11 @@ void Session::HandleState(const State& s) {
     if (s.requestSeen == match_) startWanted_ = true;
   }
   if (s.match != match_ || match_ == 0) return;
-  if (s.ack && *s.ack > sentBase_) {
-    const uint32_t held = std::min(*s.ack, nextSeq_);
-    while (sentBase_ < held) {
-      outgoing_.pop_front();
-      ++sentBase_;
-    }
-  }
+  if (s.ack) TakeAck(*s.ack, nowNs);
+  // A gap told of is filled at once, not at the resend timer, unless what fills
+  // it has only just gone.
+  if (s.gap && !outgoing_.empty() && nowNs - outgoing_.front().lastSentNs >= kMinResendNs)
+    outgoing_.front().wanted = true;
   if (s.check) {
     peerChecks_[s.check->frame] = s.check->hash;
     Trim(peerChecks_);
@@ -165,9 +170,53 @@ void Session::HandleState(const State& s) {
   if (phase_ == Phase::kMatch) TakeRecords(s);
 }
 
+void Session::TakeAck(uint32_t ack, int64_t nowNs) {
+  if (ack <= sentBase_) return;
+  const uint32_t held = std::min(ack, nextSeq_);
+  if (held == sentBase_) return;
+  const int64_t sent = outgoing_[held - sentBase_ - 1].firstSentNs;
+  if (sent >= 0 && nowNs >= sent) {
+    // Smoothed as TCP does it: an eighth of each new sample, a quarter for the spread.
+    const int64_t sample = nowNs - sent;
+    if (srttNs_ < 0) {
+      srttNs_ = sample;
+      rttSpreadNs_ = sample / 2;
+    } else {
+      const int64_t off = sample > srttNs_ ? sample - srttNs_ : srttNs_ - sample;
+      rttSpreadNs_ += (off - rttSpreadNs_) / 4;
+      srttNs_ += (sample - srttNs_) / 8;
+    }
+  }
+  while (sentBase_ < held) {
+    outgoing_.pop_front();
+    ++sentBase_;
+  }
+}
+
+int64_t Session::ResendNs() const {
+  if (srttNs_ < 0) return kFirstResendNs;
+  return std::clamp(srttNs_ + 4 * rttSpreadNs_, kMinResendNs, kMaxResendNs);
+}
+
+// The first of our records that the next packet must carry, among those it can
+// carry (frames one after another from the oldest); outgoing_.size() for none.
+size_t Session::FirstDue(int64_t nowNs) const {
+  if (outgoing_.empty()) return 0;
+  const int64_t resend = ResendNs();
+  const uint32_t first = outgoing_.front().frame;
+  for (size_t i = 0; i < outgoing_.size() && outgoing_[i].frame == first + i; ++i) {
+    const Outgoing& o = outgoing_[i];
+    if (o.wanted || o.copies < kRecordCopies || nowNs - o.lastSentNs >= resend) return i;
+  }
+  return outgoing_.size();
+}
+
 void Session::TakeRecords(const State& s) {
   const uint32_t n = static_cast<uint32_t>(s.records.size());
-  // Only the next records in sequence are taken; a gap waits for the resend.
+  // Only the next records in sequence are taken; a gap is told of in the next
+  // packet, and waits for the resend. Records taken make no packet due: the
+  // acknowledgement rides the heartbeat, and the sender's copies cover the wait.
+  if (n != 0 && s.firstSeq > received_) gapSeen_ = true;
   if (n == 0 || s.firstSeq > received_ || s.firstSeq + n <= received_) return;
   for (uint32_t i = received_ - s.firstSeq; i < n; ++i) {
     if (pending_.size() >= kMaxPending) break;
@@ -175,7 +224,6 @@ void Session::TakeRecords(const State& s) {
     // A frame already run was never the other side's to send; it is not used.
     if (frame >= frame_) pending_.emplace(frame, s.records[i]);
     ++received_;
-    dirty_ = true;
   }
 }
 
@@ -206,24 +254,33 @@ void Session::SendState(int64_t nowNs) {
   if (role_ == Role::kHost && phase_ == Phase::kMatch) s.seed = seed_;
   if (phase_ == Phase::kEnded || phase_ == Phase::kOutOfSync) s.endFrame = endFrame_;
   if (match_ != 0) s.ack = received_;
+  s.gap = match_ != 0 && gapSeen_;
   if (match_ != 0 && checkSends_ > 0 && !ownChecks_.empty()) {
     s.check = State::Check{ownChecks_.rbegin()->first, ownChecks_.rbegin()->second};
     --checkSends_;
   }
-  // Our unacknowledged records, as far as their frames run on one after another.
-  if (match_ != 0 && !outgoing_.empty()) {
-    s.firstSeq = sentBase_;
-    s.firstFrame = outgoing_.front().frame;
-    for (const Outgoing& o : outgoing_) {
-      if (s.records.size() == kMaxRecordsPerPacket ||
-          o.frame != s.firstFrame + s.records.size())
+  // Our records due to go, as far as their frames run on one after another.
+  // Once the match has ended here, all that are not acknowledged go in every
+  // packet: the other side runs on to our last frame on what it holds when it
+  // hears of the end, and stops short on a record lost.
+  const size_t due = match_ == 0 ? outgoing_.size() : phase_ == Phase::kMatch ? FirstDue(nowNs) : 0;
+  if (due < outgoing_.size()) {
+    s.firstSeq = sentBase_ + static_cast<uint32_t>(due);
+    s.firstFrame = outgoing_[due].frame;
+    for (size_t i = due; i < outgoing_.size(); ++i) {
+      Outgoing& o = outgoing_[i];
+      if (s.records.size() == kMaxRecordsPerPacket || o.frame != s.firstFrame + s.records.size())
         break;
       s.records.push_back(o.record);
+      ++o.copies;
+      o.wanted = false;
+      if (o.firstSentNs < 0) o.firstSentNs = nowNs;
+      o.lastSentNs = nowNs;
     }
   }
   Send(m);
   lastSentNs_ = nowNs;
-  dirty_ = false;
+  dirty_ = gapSeen_ = false;
 }
 
 void Session::RequestMatch() {
@@ -265,6 +322,7 @@ void Session::StartMatch(uint16_t match, uint32_t seed) {
   ownChecks_.clear();
   peerChecks_.clear();
   checkSends_ = 0;
+  gapSeen_ = false;
   dirty_ = true;
 }
 

@@ -32,6 +32,7 @@ inline constexpr uint32_t kCheckEvery = 16;          // frames between state has
 inline constexpr int64_t kSilenceNs = 4000000000;    // no word this long: the other side is gone
 inline constexpr int64_t kHeartbeatNs = 100000000;   // a packet at least this often
 inline constexpr int64_t kBatchNs = 25000000;        // new input waits at most this long to go
+inline constexpr int kRecordCopies = 4;              // packets in a row that carry a new record
 inline constexpr size_t kMaxPending = 60 * 60 * 10;  // records held ahead of the frame run
 
 class Session {
@@ -77,7 +78,10 @@ class Session {
 
  private:
   void Handle(const Message& m, int64_t nowNs);
-  void HandleState(const State& s);
+  void HandleState(const State& s, int64_t nowNs);
+  void TakeAck(uint32_t ack, int64_t nowNs);
+  int64_t ResendNs() const;
+  size_t FirstDue(int64_t nowNs) const;
   void TakeRecords(const State& s);
   void Compare();
   void Send(const Message& m);
@@ -93,7 +97,8 @@ class Session {
   Link link_ = Link::kHandshake;
   std::vector<std::string> notices_;
   int64_t lastHeardNs_ = -1, lastSentNs_ = -1;
-  bool dirty_ = false;  // something new to tell
+  bool dirty_ = false;    // something new to tell
+  bool gapSeen_ = false;  // records came past a lost one since the last packet
 
   // This side's match.
   uint16_t match_ = 0;
@@ -105,12 +110,20 @@ class Session {
   uint8_t requests_ = 0;      // the joiner: clicks counted
 
   // Our records the other side may not hold yet: sequence numbers from sentBase_.
+  // A new record goes in the next kRecordCopies packets, then again only when no
+  // acknowledgement came within ResendNs() of its last sending.
   struct Outgoing {
     uint32_t frame;
     InputRecord record;
+    int copies = 0;
+    bool wanted = false;  // the other side has told of a gap from here
+    int64_t firstSentNs = -1, lastSentNs = -1;
   };
   std::deque<Outgoing> outgoing_;
   uint32_t sentBase_ = 0, nextSeq_ = 0;
+  // The round trip from a record's first sending to its acknowledgement,
+  // smoothed, and its spread; none measured yet while srttNs_ < 0.
+  int64_t srttNs_ = -1, rttSpreadNs_ = 0;
   // Its records for frames not run yet, and how many of its records we hold.
   std::map<uint32_t, InputRecord> pending_;
   uint32_t received_ = 0;
