@@ -61,7 +61,7 @@ case "${1:-}" in
     build -DANTIPODES_WERROR=ON -DANTIPODES_WEB_TESTS=ON
     asan_unit_tests
     # The browser build and everything its tests drive (chromium, puppeteer-core).
-    web/test/prepare.sh
+    ANTIPODES_WERROR=ON web/test/prepare.sh
     (cd "$BUILD_DIR" && ctest --output-on-failure -j "$JOBS")
     scripts/tsan.sh "$BUILD_DIR/tsan"
     ;;

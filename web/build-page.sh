@@ -23,6 +23,6 @@ cmake --build "$desktop" -j "$WEB_JOBS" --target antipodes_asset_files
 emcmake cmake -S "$REPO_DIR" -B "$WEB_CACHE/game" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_FIND_ROOT_PATH="$DEPS_PREFIX" \
     -DANTIPODES_ASSET_DIR="$desktop/generated/assets" \
-    -DANTIPODES_PAGE_DIR="$WEB_CACHE/page" >/dev/null
+    -DANTIPODES_PAGE_DIR="$WEB_CACHE/page" -DANTIPODES_WERROR="${ANTIPODES_WERROR:-OFF}" >/dev/null
 cmake --build "$WEB_CACHE/game" -j "$WEB_JOBS"
 log "page: $WEB_CACHE/page/index.html"

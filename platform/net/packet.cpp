@@ -18,7 +18,6 @@ enum RecordFlags : uint8_t {
   kMouseDown = 1, kViewAtRest = 2, kNewX = 4, kNewY = 8, kHits = 16, kNewKeys = 32, kRepeated = 64,
   kAllRecordFlags = 127
 };
-constexpr size_t kHeaderBytes = 4;
 
 // Bounds a sane pointer never leaves: the canvas is 400 units across, and a
 // pointer far outside a huge window is still within a few thousand.
