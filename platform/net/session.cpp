@@ -150,7 +150,9 @@ void Session::HandleState(const State& s, int64_t nowNs) {
   peerPhase_ = s.phase;
   peerSeed_ = s.seed;
   peerEnd_ = s.endFrame;
-  if (role_ == Role::kHost && s.requests != peerRequests_) {
+  // The joiner's click count only grows (modulo 256): a datagram overtaken by a
+  // later one carries an older count, and must not read as a new click.
+  if (role_ == Role::kHost && static_cast<int8_t>(s.requests - peerRequests_) > 0) {
     peerRequests_ = s.requests;
     // A click on a menu that had seen every match of ours asks for the next one;
     // an older one crossed a match already started.

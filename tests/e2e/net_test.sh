@@ -91,7 +91,8 @@ wait_for 20 "the joiner's menu" menu_on join
 in_match() { snap "$1" "match-$1" && shows_match "match-$1"; }
 start_from() {  # start_from SIDE
   local rot p
-  menu_on "$1" || fail "no menu on $1"
+  # The menu may still be fading in from the match just left.
+  wait_for 10 "the $1's menu, to start from" menu_on "$1"
   rot=ROT_$1
   p=$(canvas_px 200 292 "${!rot}")
   on "$1" click ${p% *} ${p#* }

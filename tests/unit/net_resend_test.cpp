@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -12,28 +11,13 @@
 
 #include "platform/net/packet.h"
 #include "platform/net/session.h"
+#include "tests/support/hand_transport.h"
 
 using namespace platform::net;
 
 namespace {
 
 constexpr int64_t kFrameNs = 16666667;
-
-// A transport whose far end is the test.
-class HandTransport final : public Transport {
- public:
-  void Send(std::span<const uint8_t> packet) override { sent.emplace_back(packet.begin(), packet.end()); }
-  bool Receive(std::vector<uint8_t>& packet) override {
-    if (inbox.empty()) return false;
-    packet = std::move(inbox.front());
-    inbox.pop_front();
-    return true;
-  }
-  bool Closed() override { return false; }
-  void Service() override {}
-  std::deque<std::vector<uint8_t>> inbox;
-  std::vector<std::vector<uint8_t>> sent;
-};
 
 Message Joiner(std::optional<uint32_t> ack, bool gap) {
   Message m{.kind = Message::Kind::kState, .hello = {}, .refuse = {}, .state = {}};
