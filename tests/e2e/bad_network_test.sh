@@ -10,6 +10,7 @@
 set -uo pipefail
 GAME=${1:?usage: bad_network_test.sh path/to/antipodes}
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/two_screens.sh"
 need Xvfb xdotool import
 
 skip() { echo "SKIP: $*"; trap - EXIT; cleanup_net 0; exit 77; }
@@ -69,23 +70,7 @@ table inet antipodes_loss {
 NFT
 
 # --- the two copies, each under its own X server -----------------------------------
-mkdir -p "$E2E_TMP/x-host" "$E2E_TMP/x-join"
-E2E_TMP=$E2E_TMP/x-host start_x
-HOST_DISPLAY=$DISPLAY
-XPIDS+=("$XVFB_PID")
-E2E_TMP=$E2E_TMP/x-join start_x
-JOIN_DISPLAY=$DISPLAY
-XPIDS+=("$XVFB_PID")
-XVFB_PID=""
-ENVS=(SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11)
-alive() { [ -n "$1" ] && kill -0 "$1" 2>/dev/null; }
-on() {
-  local d=$HOST_DISPLAY
-  [ "$1" = join ] && d=$JOIN_DISPLAY
-  shift
-  DISPLAY=$d "$@"
-}
-snap() { on "$1" shot "$2"; }
+start_two_screens
 
 ip netns exec "$NS_H" env DISPLAY="$HOST_DISPLAY" "${ENVS[@]}" "$GAME" --host "$PORT" \
   >"$E2E_TMP/host.out" 2>"$E2E_TMP/host.err" &

@@ -41,6 +41,17 @@ trap cleanup EXIT
 # [SIGNAL]: ends it (KILL for a crash). start_wm, stop_wm: a window manager on it.
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/private_x.sh"
 
+# seen_within SECONDS WHAT CMD...: photographs the screen as "now" until CMD succeeds
+# (wait_for with a photograph before each try). A test that reads more off each
+# photograph first (a window's geometry, say) defines after_shot.
+seen_within() {
+  local secs=$1 what=$2
+  shift 2
+  wait_for "$secs" "$what" _seen_now "$@"
+}
+_seen_now() { shot now && after_shot && "$@" >/dev/null; }
+after_shot() { :; }
+
 # start_game BINARY [ENV=VALUE ...] [-- ARG ...]: runs the game (or another program of
 # the build) in the background, with those variables and arguments.
 start_game() {

@@ -8,6 +8,7 @@
 set -uo pipefail
 GAME=${1:?usage: net_test.sh path/to/antipodes}
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/two_screens.sh"
 need Xvfb xdotool import od awk
 
 # --- the command line ----------------------------------------------------------
@@ -28,25 +29,8 @@ cleanup_net() {
   cleanup "$status"
 }
 trap cleanup_net EXIT
-mkdir -p "$E2E_TMP/x-host" "$E2E_TMP/x-join"
-E2E_TMP=$E2E_TMP/x-host start_x
-HOST_DISPLAY=$DISPLAY
-XPIDS+=("$XVFB_PID")
-E2E_TMP=$E2E_TMP/x-join start_x
-JOIN_DISPLAY=$DISPLAY
-XPIDS+=("$XVFB_PID")
-XVFB_PID=""
+start_two_screens
 
-ENVS=(SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11)
-alive() { [ -n "$1" ] && kill -0 "$1" 2>/dev/null; }
-# on SIDE CMD...: runs CMD against that side's X server ("host" or "join").
-on() {
-  local d=$HOST_DISPLAY
-  [ "$1" = join ] && d=$JOIN_DISPLAY
-  shift
-  DISPLAY=$d "$@"
-}
-snap() { on "$1" shot "$2"; }  # snap SIDE NAME
 
 # --- hosting, and a wrong code --------------------------------------------------------
 DISPLAY=$HOST_DISPLAY env "${ENVS[@]}" "$GAME" --host 0 >"$E2E_TMP/host.out" 2>"$E2E_TMP/host.err" &

@@ -38,16 +38,6 @@ pad() {
   [ "$(tail -n "$count" "$E2E_TMP/game.out" | grep -c ': ok$')" -eq "$count" ] ||
     fail "the controller did not take '$*': $(tail -n "$count" "$E2E_TMP/game.out")"
 }
-# seen_within SECONDS WHAT CMD...: photographs the screen as "now" until CMD succeeds
-# (the shared wait_for with a photograph before each try).
-seen_within() {
-  local secs=$1 what=$2
-  shift 2
-  wait_for "$secs" "$what" _photographed_then "$@"
-}
-_photographed_then() {
-  shot now && "$@" >/dev/null
-}
 # tap NAME: press and let go, in two looks at the input (one look sees only the end).
 tap() {
   pad "button $1 1"

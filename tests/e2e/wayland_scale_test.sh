@@ -45,16 +45,6 @@ up || fail "weston did not start: $(tail -n 5 "$E2E_TMP/weston.log")"
 note "weston: output scale 2, its window $(xwininfo -root -tree | grep -o 'Weston Compositor") *[0-9]*x[0-9]*' | awk '{print $NF}')"
 
 start_game "$GAME" SDL_VIDEODRIVER=wayland SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR="$RUNTIME" WAYLAND_DISPLAY="$SOCKET"
-# seen_within SECONDS WHAT CMD...: photographs the screen as "now" until CMD succeeds
-# (the shared wait_for with a photograph before each try).
-seen_within() {
-  local secs=$1 what=$2
-  shift 2
-  wait_for "$secs" "$what" _photographed_then "$@"
-}
-_photographed_then() {
-  shot now && "$@" >/dev/null
-}
 # weston draws its pointer into its picture, over the top-left corner where the
 # shared helpers read the clear colour: read it at the middle of the left edge,
 # in the margin beside the canvas.

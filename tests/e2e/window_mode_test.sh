@@ -43,16 +43,7 @@ window_menu() {
   done
   return 1
 }
-# seen_within SECONDS WHAT CMD...: photographs the screen as "now" until CMD succeeds
-# (the shared wait_for with a photograph before each try).
-seen_within() {
-  local secs=$1 what=$2
-  shift 2
-  wait_for "$secs" "$what" _photographed_then "$@"
-}
-_photographed_then() {
-  shot now && geometry && "$@" >/dev/null
-}
+after_shot() { geometry; }  # each photograph also reads the window's place
 sized() { [ "$WW" = "$1" ] && [ "$WH" = "$2" ]; }
 start() {
   start_game "$GAME" SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11
