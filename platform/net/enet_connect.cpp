@@ -13,8 +13,10 @@
 namespace platform {
 namespace {
 
-// A connection must say who it is within this time, and a host must answer.
-constexpr int64_t kHandshakeNs = 5000000000;
+// A connection must say who it is within this time, and a host must answer. On a
+// lossy link ENet's connection and the first hellos may each be lost and resent
+// with a growing back-off, which has taken more than 5 s at 25% loss.
+constexpr int64_t kHandshakeNs = 15000000000;
 constexpr int kServiceMs = 5;
 
 std::string NewJoinCode() {
