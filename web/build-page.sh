@@ -15,7 +15,8 @@ command -v node >/dev/null || "$WEB_DIR/deps/install-packages.sh" nodejs
 
 desktop=${BUILD_DIR:-build}
 case "$desktop" in /*) ;; *) desktop=$REPO_DIR/$desktop ;; esac
-if [ ! -f "$desktop/CMakeCache.txt" ]; then
+# A tree whose configure never finished (no build files) is configured again.
+if [ ! -f "$desktop/CMakeCache.txt" ] || { [ ! -f "$desktop/Makefile" ] && [ ! -f "$desktop/build.ninja" ]; }; then
     cmake -S "$REPO_DIR" -B "$desktop" -DCMAKE_BUILD_TYPE=Release
 fi
 cmake --build "$desktop" -j "$WEB_JOBS" --target antipodes_asset_files

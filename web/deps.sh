@@ -39,10 +39,14 @@ build() {
     local lib=$1 pkg=$2; shift 2
     local dsc stamp under
     dsc=$(dsc_of "$pkg")
+    # The recipe: its script, the shared settings, and any file of its own
+    # (web/deps/LIB-*, such as a configuration it passes to the library).
+    local recipe_files=("$WEB_DIR/deps/build-$lib.sh" "$WEB_DIR/deps/common.sh") extra
+    for extra in "$WEB_DIR/deps/$lib"-*; do [ -e "$extra" ] && recipe_files+=("$extra"); done
     stamp="source=$(basename "$dsc")
 emcc=$emcc_version
 cflags=$WEB_CFLAGS threads=$WEB_THREADS
-recipe=$(cat "$WEB_DIR/deps/build-$lib.sh" "$WEB_DIR/deps/common.sh" | sha256sum | cut -d' ' -f1)"
+recipe=$(cat "${recipe_files[@]}" | sha256sum | cut -d' ' -f1)"
     for under in "$@"; do
         stamp+=$'\n'"$under=$(sha256sum <"$stamps/$under" | cut -d' ' -f1)"
     done

@@ -16,7 +16,7 @@ else()
   message(FATAL_ERROR "ANTIPODES_WEB_LOOP is '${ANTIPODES_WEB_LOOP}': use callback or asyncify")
 endif()
 set(ANTIPODES_PAGE_DIR ${CMAKE_BINARY_DIR}/page CACHE PATH "Where the page is written")
-set(ANTIPODES_WEB_OPT -O2 CACHE STRING "emcc's optimisation for the page")
+set(ANTIPODES_WEB_OPT -Oz CACHE STRING "emcc's optimisation for the page's link")
 
 file(WRITE ${CMAKE_BINARY_DIR}/web_library_funcs.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
 set_target_properties(antipodes PROPERTIES
@@ -28,6 +28,10 @@ target_link_options(antipodes PRIVATE
   -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1
   -sALLOW_MEMORY_GROWTH=1
   -sENVIRONMENT=web
+  # The smaller allocator: the game allocates little once a match runs.
+  -sMALLOC=emmalloc
+  # SDL's surface converter stays out (platform/web/no_surface_conversion.cpp).
+  -Wl,--wrap=SDL_ConvertSurfaceFormat
   # The game reads only files built into it.
   -sFILESYSTEM=0
   # The HTML minifier of this emscripten crashes at -O2.

@@ -3,17 +3,24 @@
 // aim, the view's turn, and the corners of everything drawn. Built for the
 // desktop and for WebAssembly, the two must print the same lines: the game's
 // single-precision steps, its chance and its drawing arithmetic are the same on
-// both machines.
+// both machines. First it prints a hash of every built-in image's pixels and
+// sound's samples as decoded, since the page decodes them with libraries built
+// and configured for it.
 // Usage: match_trace [MATCHES [FRAMES_PER_MATCH]]
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "assets/embedded.h"
 #include "battle/level.h"
 #include "battle/shot.h"
 #include "battle/team.h"
 #include "screen/screen.h"
+#include "platform/image.h"
+#include "platform/resources.h"
+#include "platform/sound.h"
 #include "tests/support/headless_game.h"
 
 namespace {
@@ -80,6 +87,34 @@ void AddMatchState(Hash& h, const platform::HeadlessBackend& backend) {
   }
 }
 
+// "image NAME HASH" for each built-in image, "sound NAME CHANNELS RATE FRAMES
+// RMS" for each sound, of the files this build holds bytes of. Pixels must
+// match exactly; the desktop's libvorbis is built for speed with looser float
+// rules, so its samples may differ from the page's in the last bit, and a sound
+// is compared by its shape and loudness.
+void PrintDecodedFiles() {
+  for (std::string_view name : kEmbeddedFileNames) {
+    const platform::Resource* r = platform::FindResource(name);
+    if (r == nullptr || r->data == nullptr || r->length <= 0) continue;
+    const int label = static_cast<int>(name.size());
+    if (name.ends_with(".png")) {
+      const platform::Pixmap image = platform::DecodePng(r->data, static_cast<size_t>(r->length));
+      Hash h;
+      h.Int(image.Width());
+      h.Int(image.Height());
+      for (int y = 0; y < image.Height(); ++y) h.Add(image.Row(y), static_cast<size_t>(image.Width()) * 4);
+      std::printf("image %.*s %016llx\n", label, name.data(), static_cast<unsigned long long>(h.Value()));
+    } else {
+      const platform::Pcm pcm = platform::DecodeVorbis(r->data, static_cast<size_t>(r->length));
+      double sum = 0.0;
+      for (const int16_t v : pcm.samples) sum += static_cast<double>(v) * v;
+      const double rms = pcm.samples.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(pcm.samples.size()));
+      std::printf("sound %.*s %d %d %lld %.3f\n", label, name.data(), pcm.channels, pcm.rate,
+                  static_cast<long long>(pcm.frames), rms);
+    }
+  }
+}
+
 void DrawFrame() {
   using namespace platform;
   Cls();
@@ -98,6 +133,7 @@ int main(int argc, char** argv) {
   const int matches = argc > 1 ? std::atoi(argv[1]) : 3;
   const int framesPerMatch = argc > 2 ? std::atoi(argv[2]) : 2000;
   auto backend = StartHeadlessGame(800, 600);
+  PrintDecodedFiles();
   for (int match = 0; match < matches; ++match) {
     StartSeededMatch(static_cast<uint32_t>(1000 + match), 0, 0);
     for (int frame = 0; frame < framesPerMatch && gameOn != 0; ++frame) {

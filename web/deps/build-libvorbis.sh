@@ -1,18 +1,19 @@
 #!/bin/bash
-# libvorbis (the decoder and the encoder's tables it shares) and vorbisfile,
-# the interface the game decodes its sounds through.
+# libvorbis's decoder and vorbisfile, the interface the game decodes its
+# sounds through. The encoder's files stay out (see libvorbis-decode-only.c).
 # Usage: build-libvorbis.sh SOURCE-DIR OBJECT-DIR PREFIX   (after libogg)
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 src=$1 obj=$2 prefix=$3
 
 cd "$src"
-# barkmel.c, tone.c and psytune.c are programs with their own main();
-# vorbisenc.c is the encoder, which the game never calls.
-codec=()
+# barkmel.c, tone.c and psytune.c are programs with their own main(); the
+# rest left out is the encoder, which the game never calls.
+codec=("$WEB_DIR/deps/libvorbis-decode-only.c")
 for f in lib/*.c; do
     case $f in
-        lib/barkmel.c|lib/tone.c|lib/psytune.c|lib/vorbisenc.c|lib/vorbisfile.c) ;;
+        lib/barkmel.c|lib/tone.c|lib/psytune.c|lib/vorbisfile.c) ;;
+        lib/vorbisenc.c|lib/analysis.c|lib/psy.c|lib/envelope.c|lib/bitrate.c|lib/smallft.c|lib/lpc.c) ;;
         *) codec+=("$f") ;;
     esac
 done
