@@ -21,6 +21,14 @@ if [ ! -f "$desktop/CMakeCache.txt" ] || { [ ! -f "$desktop/Makefile" ] && [ ! -
 fi
 cmake --build "$desktop" -j "$WEB_JOBS" --target antipodes_asset_files
 
+# The page's JavaScript minifier (web/page.cmake); npm ci only when its lock
+# file changed since the last install.
+command -v npm >/dev/null || "$WEB_DIR/deps/install-packages.sh" npm
+if ! cmp -s "$WEB_DIR/tools/package-lock.json" "$WEB_DIR/tools/node_modules/.antipodes-installed-lock" 2>/dev/null; then
+    (cd "$WEB_DIR/tools" && npm ci --no-audit --no-fund)
+    cp "$WEB_DIR/tools/package-lock.json" "$WEB_DIR/tools/node_modules/.antipodes-installed-lock"
+fi
+
 emcmake cmake -S "$REPO_DIR" -B "$WEB_CACHE/game" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_FIND_ROOT_PATH="$DEPS_PREFIX" \
     -DANTIPODES_ASSET_DIR="$desktop/generated/assets" \

@@ -40,3 +40,18 @@ target_link_options(antipodes PRIVATE
   # Given in a file: make would double the dollar signs of a command line.
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web_library_funcs.json
   --shell-file ${CMAKE_SOURCE_DIR}/web/shell.html)
+
+# The Closure Compiler minifies the page's JavaScript (a third of what emcc's
+# own minifier leaves). web/build-page.sh installs it from web/tools' lock file;
+# without it the page builds as before, only larger.
+set(ANTIPODES_CLOSURE_COMPILER ${CMAKE_SOURCE_DIR}/web/tools/node_modules/.bin/google-closure-compiler
+    CACHE FILEPATH "The Closure Compiler emcc minifies the page's JavaScript with")
+if(EXISTS ${ANTIPODES_CLOSURE_COMPILER})
+  target_link_options(antipodes PRIVATE --closure 1)
+  # emcc finds the compiler through its configuration, which this variable sets.
+  set_property(TARGET antipodes PROPERTY CXX_LINKER_LAUNCHER
+               ${CMAKE_COMMAND} -E env EM_CLOSURE_COMPILER=${ANTIPODES_CLOSURE_COMPILER})
+else()
+  message(WARNING "no Closure Compiler at ${ANTIPODES_CLOSURE_COMPILER}: the page's JavaScript is only "
+                  "minified by emcc (web/build-page.sh installs it)")
+endif()
