@@ -29,3 +29,10 @@ add_library(PkgConfig::EPOXY INTERFACE IMPORTED)
 
 # C++20's std::bit_cast, which this emscripten's C++ library lacks.
 add_compile_options("SHELL:-include ${CMAKE_CURRENT_LIST_DIR}/compat/bit_cast.h")
+
+# A page is sent before it runs: its C++ is built for size. The game's steps
+# are the same single-precision operations whatever the optimisation (no fast
+# math, no contraction), which the desktop/page match comparison checks.
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
+# Nor does it carry run-time type names: nothing of the game asks a type at run time.
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>)

@@ -9,11 +9,13 @@ src=$1 obj=$2 prefix=$3
 cd "$src"
 # barkmel.c, tone.c and psytune.c are programs with their own main(); the
 # rest left out is the encoder, which the game never calls.
-codec=("$WEB_DIR/deps/libvorbis-decode-only.c")
+# window.c gives way to libvorbis-window.c, which includes it.
+codec=("$WEB_DIR/deps/libvorbis-decode-only.c" "$WEB_DIR/deps/libvorbis-window.c")
 for f in lib/*.c; do
     case $f in
         lib/barkmel.c|lib/tone.c|lib/psytune.c|lib/vorbisfile.c) ;;
         lib/vorbisenc.c|lib/analysis.c|lib/psy.c|lib/envelope.c|lib/bitrate.c|lib/smallft.c|lib/lpc.c) ;;
+        lib/window.c) ;;
         *) codec+=("$f") ;;
     esac
 done
