@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <optional>
 
 #include "platform/backend.h"
 #include "platform/resources.h"
@@ -38,9 +39,26 @@ void NudgeGate(DecodeGate& gate) {
 void AwaitGate(const DecodeRequest& request) {
   DecodeGate& gate = *request.gate;
   std::unique_lock lock(gate.mutex);
-  gate.changed.wait(lock, [&] { return gate.open || request.wanted || request.cancelled; });
+  gate.changed.wait(lock, [&] {
+    return request.cancelled || (!request.arriving && (gate.open || request.wanted));
+  });
 }
 #endif
+
+// The file's bytes are there, or will not come (an empty or no entry): what the
+// decode reads from now on.
+void TakeBytes(DecodeRequest& request, const Resource* file) {
+  {
+    std::lock_guard lock(request.gate->mutex);
+    if (file != nullptr && !file->arriving && file->length > 0) {
+      request.data = file->data;
+      request.size = static_cast<size_t>(file->length);
+      request.owner = file->owner;
+    }
+    request.arriving = false;
+  }
+  request.gate->changed.notify_all();
+}
 
 }  // namespace
 
@@ -51,11 +69,10 @@ void AwaitGate(const DecodeRequest& request) {
 namespace {
 
 struct IdleDecode {
-  IdleDecode(const unsigned char* data, size_t size, std::shared_ptr<DecodeRequest> r)
-      : decoder(data, size), request(std::move(r)) {}
-  VorbisDecoder decoder;
+  explicit IdleDecode(std::shared_ptr<DecodeRequest> r) : request(std::move(r)) {}
   std::shared_ptr<DecodeRequest> request;
-  bool finished = false;
+  std::optional<VorbisDecoder> decoder;  // made once the file's bytes are there
+  bool taken = false;
 };
 
 std::vector<std::weak_ptr<IdleDecode>>& IdleDecodes() {
@@ -63,14 +80,21 @@ std::vector<std::weak_ptr<IdleDecode>>& IdleDecodes() {
   return decodes;
 }
 
-std::future<Pcm> DecodeInIdleTime(const unsigned char* data, size_t size,
-                                  const std::shared_ptr<DecodeRequest>& request) {
-  auto decode = std::make_shared<IdleDecode>(data, size, request);
+// Whoever wants the samples first takes them: finishing the decode there and then
+// if the idle moments have not. The bytes must be there by then (Sound::Samples
+// does not ask while they are arriving).
+std::future<Pcm> DecodeInIdleTime(const std::shared_ptr<IdleDecode>& decode) {
   IdleDecodes().push_back(decode);
   return std::async(std::launch::deferred, [decode] {
-    decode->finished = true;
-    return decode->request->cancelled ? Pcm{} : decode->decoder.Take();
+    decode->taken = true;
+    if (decode->request->cancelled || !decode->decoder) return Pcm{};
+    return decode->decoder->Take();
   });
+}
+
+void BeginIdleDecode(IdleDecode& decode) {
+  const DecodeRequest& r = *decode.request;
+  decode.decoder.emplace(r.data, r.size);
 }
 
 }  // namespace
@@ -83,15 +107,20 @@ void DecodeWhileIdle(int64_t deadlineNs) {
   auto& decodes = IdleDecodes();
   for (auto it = decodes.begin(); it != decodes.end();) {
     const std::shared_ptr<IdleDecode> decode = it->lock();
-    if (!decode || decode->finished || decode->request->cancelled) {
+    if (!decode || decode->taken || decode->request->cancelled) {
       it = decodes.erase(it);
       continue;
     }
-    while (backend.NowNs() < deadlineNs - kMarginNs) {
-      if (!decode->decoder.Step()) break;
+    if (!decode->decoder) {  // its bytes are still arriving
+      ++it;
+      continue;
     }
-    if (backend.NowNs() >= deadlineNs - kMarginNs) return;
-    ++it;
+    bool more = true;
+    while (backend.NowNs() < deadlineNs - kMarginNs && (more = decode->decoder->Step())) {
+    }
+    if (more) return;  // out of time; this one goes on at the next idle moment
+    decode->request->done = true;
+    it = decodes.erase(it);
   }
 }
 #else
@@ -128,13 +157,22 @@ Sound::~Sound() {
 
 bool Sound::Ready() const {
   std::lock_guard lock(mutex_);
-  return decoded_ ||
+  if (decoded_) return true;
+  if (request_ && request_->arriving) return false;
+  if (request_ && request_->done) return true;
+  return pending_.valid() &&
          pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
+bool Sound::Arriving() const { return request_ && request_->arriving; }
+
 const Pcm& Sound::Samples() {
+  static const Pcm kNoSamples;
   std::lock_guard lock(mutex_);
   if (!decoded_) {
+    // The bytes come from the page, on this thread: waiting for them would
+    // wait for ever.
+    if (request_ && request_->arriving) return kNoSamples;
     if (request_) {
       request_->wanted = true;
       NudgeGate(*request_->gate);
@@ -161,19 +199,30 @@ SoundPtr LoadSound(std::string_view url, int flags) {
 }
 
 SoundPtr LoadSoundInBackground(std::string_view url, int flags) {
-  auto stream = OpenStream(url);
-  if (!stream) return nullptr;
-  const unsigned char* data = stream->Data();
-  const size_t size = stream->Size();
+  const Resource* file = FindUrl(url);
+  if (file == nullptr) return nullptr;
+  const std::string name = file->name;
   auto request = std::make_shared<DecodeRequest>();
   request->gate = Gate();
+  request->arriving = file->arriving;
+  if (!file->arriving) TakeBytes(*request, file);
 #if ANTIPODES_IDLE_DECODING
-  auto pending = DecodeInIdleTime(data, size, request);
+  auto decode = std::make_shared<IdleDecode>(request);
+  if (!request->arriving) BeginIdleDecode(*decode);
+  auto pending = DecodeInIdleTime(decode);
+  if (request->arriving) {
+    WhenResourceSettles(name, [request, weak = std::weak_ptr<IdleDecode>(decode)](const Resource* came) {
+      TakeBytes(*request, came);
+      if (const auto d = weak.lock()) BeginIdleDecode(*d);
+    });
+  }
 #else
-  auto pending = std::async(std::launch::async, [data, size, request] {
+  auto pending = std::async(std::launch::async, [request] {
     AwaitGate(*request);
-    return request->cancelled ? Pcm{} : DecodeVorbis(data, size);
+    return request->cancelled ? Pcm{} : DecodeVorbis(request->data, request->size);
   });
+  if (request->arriving)
+    WhenResourceSettles(name, [request](const Resource* came) { TakeBytes(*request, came); });
 #endif
   return std::make_shared<Sound>(std::string(url.substr(url.rfind(':') + 1)), (flags & 1) != 0,
                                  std::move(pending), std::move(request));

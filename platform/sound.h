@@ -32,6 +32,14 @@ struct DecodeRequest {
   std::shared_ptr<DecodeGate> gate;
   std::atomic<bool> wanted{false};     // someone waits for the samples
   std::atomic<bool> cancelled{false};  // the sound is gone: skip the work
+  // The sound's file is still arriving: nothing decodes, and nobody waits for
+  // the samples, until its bytes are there (or will not come).
+  std::atomic<bool> arriving{false};
+  std::atomic<bool> done{false};  // decoded in idle time to the end: the samples cost nothing now
+  // What to decode, set before the worker may begin (under the gate's mutex).
+  const unsigned char* data = nullptr;
+  size_t size = 0;
+  std::shared_ptr<const void> owner;  // keeps bytes that came late alive while they decode
 };
 
 class Sound {
@@ -46,7 +54,10 @@ class Sound {
   const std::string& Name() const { return name_; }
   bool Loops() const { return loop_; }
   bool Ready() const;       // decoded (never blocks)
-  const Pcm& Samples();     // blocks until decoded
+  bool Arriving() const;    // its file's bytes have not come yet
+  // Blocks until decoded. A sound still arriving has no samples yet: an empty
+  // Pcm at once, and a later call decodes once the bytes are there.
+  const Pcm& Samples();
   double Seconds();
 
   std::shared_ptr<void> deviceData;  // the audio device's copy, made at first play
@@ -63,12 +74,15 @@ class Sound {
 
 using SoundPtr = std::shared_ptr<Sound>;
 
-// Loads "embed::NAME"; flags bit 0 set makes it loop. Null when the name is unknown.
+// Loads "embed::NAME"; flags bit 0 set makes it loop. Null when the name is
+// unknown or its file is still arriving.
 SoundPtr LoadSound(std::string_view url, int flags = 0);
 // Same, but decodes on a worker thread; the first use waits if it is not done.
 // The worker holds off until the display has shown its first frame (or the
 // samples are wanted sooner): decoding beside the driver's start-up slows the
 // start-up down, and nothing needs a sound before the intro is on the screen.
+// A file still arriving gives a sound that begins decoding once its bytes have
+// come (one that never comes gives a sound with no samples).
 SoundPtr LoadSoundInBackground(std::string_view url, int flags = 0);
 // Lets background decodes begin; the layer calls it once the first frame is shown.
 void StartBackgroundDecoding();

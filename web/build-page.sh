@@ -5,9 +5,19 @@
 # Installs what is missing and builds the libraries first (web/deps.sh, once).
 # The art and sounds come from a desktop build's generator: BUILD_DIR (build/)
 # is configured and its asset target built when they are not there yet.
-# Usage: web/build-page.sh
+# --music-inside builds the page as it was before the music became a file of
+# its own, everything in the wasm, into page-music-inside/ (game-music-inside/):
+# web/test/measure-game.mjs compares the two.
+# Usage: web/build-page.sh [--music-inside]
 set -euo pipefail
 source "$(dirname "$0")/deps/common.sh"
+
+game=game page=page page_files=()
+case "${1:-}" in
+    "") ;;
+    --music-inside) game=game-music-inside page=page-music-inside page_files=(-DANTIPODES_PAGE_FILES=) ;;
+    *) die "usage: web/build-page.sh [--music-inside]" ;;
+esac
 
 "$WEB_DIR/deps.sh"
 "$WEB_DIR/deps/install-packages.sh" cmake make
@@ -29,9 +39,9 @@ if ! cmp -s "$WEB_DIR/tools/package-lock.json" "$WEB_DIR/tools/node_modules/.ant
     cp "$WEB_DIR/tools/package-lock.json" "$WEB_DIR/tools/node_modules/.antipodes-installed-lock"
 fi
 
-emcmake cmake -S "$REPO_DIR" -B "$WEB_CACHE/game" -DCMAKE_BUILD_TYPE=Release \
+emcmake cmake -S "$REPO_DIR" -B "$WEB_CACHE/$game" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_FIND_ROOT_PATH="$DEPS_PREFIX" \
-    -DANTIPODES_ASSET_DIR="$desktop/generated/assets" \
-    -DANTIPODES_PAGE_DIR="$WEB_CACHE/page" -DANTIPODES_WERROR="${ANTIPODES_WERROR:-OFF}" >/dev/null
-cmake --build "$WEB_CACHE/game" -j "$WEB_JOBS"
-log "page: $WEB_CACHE/page/index.html"
+    -DANTIPODES_ASSET_DIR="$desktop/generated/assets" "${page_files[@]}" \
+    -DANTIPODES_PAGE_DIR="$WEB_CACHE/$page" -DANTIPODES_WERROR="${ANTIPODES_WERROR:-OFF}" >/dev/null
+cmake --build "$WEB_CACHE/$game" -j "$WEB_JOBS"
+log "page: $WEB_CACHE/$page/index.html"

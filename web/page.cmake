@@ -1,4 +1,5 @@
-# The page: index.html, index.js and index.wasm in ANTIPODES_PAGE_DIR.
+# The page: index.html, index.js and index.wasm in ANTIPODES_PAGE_DIR, and
+# beside them the files the page fetches for itself (ANTIPODES_PAGE_FILES).
 # ANTIPODES_WEB_LOOP chooses how the game's frames give the browser its turn:
 #   callback  the browser calls each pass from its display refresh, once the
 #             frame the pass would wait for is due (the default: smaller, see
@@ -39,6 +40,11 @@ target_link_options(antipodes PRIVATE
   # Called by SDL2's audio code from JavaScript only, so the linker would drop them.
   # Given in a file: make would double the dollar signs of a command line.
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web_library_funcs.json
+  # The page hands over the files it fetched (platform/web/late_files.cpp):
+  # nothing in the program calls those functions, so the linker is told to keep them.
+  -Wl,-u,antipodes_file_expected -Wl,-u,antipodes_file_arrived -Wl,-u,antipodes_file_missing
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free
+  -sEXPORTED_RUNTIME_METHODS=ccall
   --shell-file ${CMAKE_SOURCE_DIR}/web/shell.html)
 
 # The Closure Compiler minifies the page's JavaScript (a third of what emcc's
@@ -55,3 +61,15 @@ else()
   message(WARNING "no Closure Compiler at ${ANTIPODES_CLOSURE_COMPILER}: the page's JavaScript is only "
                   "minified by emcc (web/build-page.sh installs it)")
 endif()
+
+set(page_files "")
+foreach(name IN LISTS ANTIPODES_PAGE_FILES)
+  add_custom_command(
+    OUTPUT ${ANTIPODES_PAGE_DIR}/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ASSET_DIR}/${name} ${ANTIPODES_PAGE_DIR}/${name}
+    DEPENDS ${ASSET_DIR}/${name}
+    VERBATIM)
+  list(APPEND page_files ${ANTIPODES_PAGE_DIR}/${name})
+endforeach()
+add_custom_target(antipodes_page_files ALL DEPENDS ${page_files})
+add_dependencies(antipodes antipodes_page_files)

@@ -39,6 +39,15 @@ struct SdlAudio::DeviceSound {
 
 namespace {
 
+// In the browser nothing may wait for a sound's samples: its file may still be
+// on its way to this very thread. On the desktop a first play waits for its
+// worker, which the first frame let go long before.
+#if defined(__EMSCRIPTEN__)
+constexpr bool kWaitForSamples = false;
+#else
+constexpr bool kWaitForSamples = true;
+#endif
+
 // Interleaved 16-bit samples converted to the device's format, rate and channels.
 std::vector<Uint8> ToDeviceFormat(const Pcm& pcm, Uint16 format, int channels, int rate) {
   std::vector<Uint8> out;
@@ -105,6 +114,7 @@ void SdlAudio::Close() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   life_->open = false;
   open_ = false;
+  pending_.DropAll();
   started_.fill(nullptr);  // nothing plays any more: the sounds may go
 }
 
@@ -147,11 +157,12 @@ int SdlAudio::ReserveChannel() {
 }
 
 int SdlAudio::PlayOnFreeChannel(const SoundPtr& sound) {
-  if (!sound || !Ready()) return -1;
+  // A sound whose bytes have not come has nothing to play yet; asked again later it may.
+  if (!sound || sound->Arriving() || !Ready()) return -1;
   Mix_Chunk* chunk = ChunkFor(sound);
   if (chunk == nullptr) return -1;
   for (int channel = reserved_; channel < kChannels; ++channel) {
-    if (mix_->Playing(channel)) continue;
+    if (mix_->Playing(channel) || pending_.Holds(channel)) continue;
     // A free channel starts at full volume whatever it was last set to, and is set
     // before the sound starts so that not one buffer plays at the old level.
     mix_->Volume(channel, MIX_MAX_VOLUME);
@@ -162,11 +173,24 @@ int SdlAudio::PlayOnFreeChannel(const SoundPtr& sound) {
 
 void SdlAudio::PlayOnChannel(int channel, const SoundPtr& sound) {
   if (!sound || !ValidChannel(channel) || !Ready()) return;
+  pending_.Drop(channel);
+  if (!kWaitForSamples && !sound->Ready()) {
+    mix_->HaltChannel(channel);  // as a start would replace what plays there
+    pending_.Hold(channel, sound);
+    return;
+  }
   if (Mix_Chunk* chunk = ChunkFor(sound)) Start(channel, sound, chunk);
 }
 
+void SdlAudio::StartReadySounds() {
+  if (!open_ || pending_.Empty()) return;
+  pending_.StartReady([this](int channel, const SoundPtr& sound) {
+    if (Mix_Chunk* chunk = ChunkFor(sound)) Start(channel, sound, chunk);
+  });
+}
+
 bool SdlAudio::Playing(int channel) {
-  return ValidChannel(channel) && Ready() && mix_->Playing(channel) != 0;
+  return ValidChannel(channel) && Ready() && (pending_.Holds(channel) || mix_->Playing(channel) != 0);
 }
 
 void SdlAudio::SetVolume(int channel, float volume) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/backend.h"
+#include "platform/pending_starts.h"
 
 namespace platform::sdl {
 
@@ -25,6 +26,9 @@ class SdlAudio final : public AudioDevice {
   void Close();
   // Opens the device now if it is not open yet (otherwise its first use does).
   void Open() { Ready(); }
+  // Starts the sounds channels were holding until their samples came (in the
+  // browser only; see PendingStarts). The backend calls it every frame.
+  void StartReadySounds();
 
   int ReserveChannel() override;
   int PlayOnFreeChannel(const SoundPtr& sound) override;
@@ -56,6 +60,7 @@ class SdlAudio final : public AudioDevice {
   // The sound each channel was last started with. Holding it keeps its samples
   // alive for as long as the mixer may read them, whoever else lets go of it.
   std::array<SoundPtr, kChannels> started_;
+  PendingStarts pending_;
 };
 
 }  // namespace platform::sdl

@@ -94,7 +94,10 @@ class SdlBackend final : public Backend {
   void MovePointer(float x, float y) override;
   void Upload(Image& image) override { renderer_.Upload(image); }
   void Present(const std::vector<DrawOp>& ops, const PixelRect& damage) override;
-  void PresentUnchanged() override { pacer_.AfterSkip(); }
+  void PresentUnchanged() override {
+    audio_.StartReadySounds();
+    pacer_.AfterSkip();
+  }
 #if defined(__EMSCRIPTEN__)
   // The picture is up. Opening the page's sound device holds up one frame for
   // some 50 ms: better the intro's second one, the credits all but transparent,
@@ -262,6 +265,7 @@ void SdlBackend::MovePointer(float x, float y) {
 }
 
 void SdlBackend::Present(const std::vector<DrawOp>& ops, const PixelRect& damage) {
+  audio_.StartReadySounds();  // once a frame: sounds whose samples have come since the last
   if (window_ == nullptr) {
     pacer_.AfterSkip();
     return;

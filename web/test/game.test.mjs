@@ -246,3 +246,97 @@ describe('a browser without WebGL', () => {
     }
   });
 });
+
+// The music is a file of its own, fetched beside the program: the intro and
+// the menu must not wait for it, the music must play once it has come, and a
+// page whose music never comes must play on without it.
+describe('the music fetched beside the program', () => {
+  let server;
+  let chromium;
+
+  before(async () => {
+    server = await startServer(pageFolder);
+    chromium = await launchChromium({ width: 800, height: 600 });
+  });
+
+  after(async () => {
+    await chromium?.close();
+    server?.server.close();
+  });
+
+  // A page whose request for music.ogg goes to answer(request) instead of the
+  // server, with the audio listener and a record of the page's console.
+  async function openWithMusic(answer) {
+    const page = await chromium.browser.newPage();
+    await page.evaluateOnNewDocument(listenToAudio);
+    const messages = [];
+    const problems = [];
+    page.on('console', (m) => {
+      messages.push(`${m.type()}: ${m.text()}`);
+      // The browser's own line for a failed request is not the page's: the
+      // 404 below is made on purpose.
+      if (m.type() === 'error' && !/^Failed to load resource/.test(m.text())) problems.push(`console error: ${m.text()}`);
+    });
+    page.on('pageerror', (e) => problems.push(`uncaught: ${e.message}`));
+    await page.setRequestInterception(true);
+    const music = { asked: false };
+    page.on('request', (request) => {
+      if (new URL(request.url()).pathname === '/music.ogg') {
+        music.asked = true;
+        answer(request);
+      } else {
+        request.continue();
+      }
+    });
+    await page.goto(server.url, { waitUntil: 'load' });
+    return { page, messages, problems, music };
+  }
+
+  test('held back, it holds up neither the intro nor the menu, and plays once it comes', async () => {
+    let release;
+    const held = new Promise((resolve) => { release = resolve; });
+    const opened = await openWithMusic((request) => held.then(() => request.continue()));
+    const { page } = opened;
+    try {
+      await waitForView(page, introShown, 'the credits image while the music is held back');
+      assert.ok(opened.music.asked, 'the page had not asked for the music by the first intro frame');
+      await page.keyboard.press('a');
+      await waitForView(page, menuTurn, 'the menu while the music is held back');
+      fs.mkdirSync(shotFolder, { recursive: true });
+      await page.screenshot({ path: path.join(shotFolder, 'menu-music-held.png') });
+      // Nothing at the menu makes a sound but the music, which is not there.
+      assert.equal(await page.evaluate(() => window.antipodesAudioPeak), 0);
+      release();
+      await page.keyboard.press('1');  // a gesture, for browsers that want one before sound
+      await page.waitForFunction(() => window.antipodesAudioPeak > 0.001, { timeout: deadlineMs });
+      // Still the menu, so the sound is the music: the computer's match,
+      // which would bring shots, begins only after half a minute there.
+      assert.notEqual(menuTurn(await snapshot(page)), null, 'the first sound came after the menu');
+      assert.deepEqual(opened.problems, [], opened.messages.join('\n'));
+    } finally {
+      release();
+      await page.close();
+    }
+  });
+
+  test('missing (404), the game still reaches its menu, with no console error', async () => {
+    const opened = await openWithMusic((request) => request.respond({ status: 404, contentType: 'text/plain', body: 'no music here' }));
+    const { page } = opened;
+    try {
+      await waitForView(page, introShown, 'the credits image without music');
+      await page.keyboard.press('a');
+      await waitForView(page, menuTurn, 'the menu without music');
+      assert.ok(opened.music.asked);
+      assert.ok(opened.messages.some((m) => /^warn: .*music\.ogg did not come/.test(m)), opened.messages.join('\n'));
+      // The game goes on past the missing music: a match starts and ends.
+      const { shot, seen: turn } = await waitForView(page, menuTurn, 'the menu');
+      await clickCanvas(page, shot.geo, turn, 200, 292.5);
+      await waitForView(page, matchOn, 'a match without music');
+      await page.keyboard.press('Escape');
+      await waitForView(page, menuTurn, 'the menu after a match without music');
+      assert.deepEqual(opened.problems, [], opened.messages.join('\n'));
+    } finally {
+      await page.close();
+    }
+  });
+});

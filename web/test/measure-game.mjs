@@ -1,11 +1,15 @@
 // The game page's figures, beside the bare page's (web/bare: one textured
-// quad per frame) measured in the same run: transfer size, time to the first
-// intro frame, frame intervals over the intro, the menu and a match, and
-// Chromium's CPU idling at the menu against the bare page drawing every frame.
+// quad per frame) measured in the same run: transfer size (the music fetched
+// beside the wasm included), time to the first intro frame, the same over a
+// throttled network against the page with the music inside its wasm
+// (web/build-page.sh --music-inside), frame intervals over the intro, the menu
+// and a match, and Chromium's CPU idling at the menu against the bare page
+// drawing every frame.
 // A report, not a test: it prints Markdown (docs/measuring.md holds a copy) and
 // fails only when a page never shows what it waits for.
 //
 // Usage: node web/test/measure-game.mjs [--loads N] [--seconds S] [--size WxH] [--page FOLDER]
+//          [--music-inside FOLDER] [--mbits M]
 
 import fs from 'node:fs';
 import http from 'node:http';
@@ -25,12 +29,16 @@ const { values } = parseArgs({
     size: { type: 'string', default: '800x600' },
     assets: { type: 'string', default: path.join(webCache, '..', 'build', 'generated', 'assets') },
     page: { type: 'string', default: path.join(webCache, 'page') },
+    'music-inside': { type: 'string', default: path.join(webCache, 'page-music-inside') },
+    mbits: { type: 'string', default: '4' },
   },
 });
 const loads = Number(values.loads);
 const seconds = Number(values.seconds);
 const [width, height] = values.size.split('x').map(Number);
 const gamePage = values.page;
+const insidePage = fs.existsSync(path.join(values['music-inside'], 'index.wasm')) ? values['music-inside'] : null;
+const bytesPerSecond = (Number(values.mbits) * 1e6) / 8;
 const barePage = path.join(webCache, 'bare');
 const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
 const kb = (bytes) => `${(bytes / 1000).toFixed(0)} KB`;
@@ -64,17 +72,23 @@ function sentBytes(url) {
   });
 }
 
-async function transferSizes(url) {
-  const files = fs.readdirSync(gamePage).filter((name) => /\.(html|js|wasm|data)$/.test(name));
+// The page's files: the program, and the art and sounds fetched beside it.
+const pageFile = /\.(html|js|wasm|data|ogg|png)$/;
+
+async function transferSizes(folder, url) {
+  const files = fs.readdirSync(folder).filter((name) => pageFile.test(name));
   const sizes = {};
   for (const name of files) {
     const sent = await sentBytes(new URL(name, url));
-    sizes[name] = { raw: fs.statSync(path.join(gamePage, name)).size, sent: sent.bytes, encoding: sent.encoding };
+    sizes[name] = { raw: fs.statSync(path.join(folder, name)).size, sent: sent.bytes, encoding: sent.encoding };
   }
-  // The embedded art and sounds, gzipped as the server would: what is left is code.
-  const assets = fs.readdirSync(values.assets).map((name) => fs.readFileSync(path.join(values.assets, name)));
-  const assetsSent = assets.reduce((n, data) => n + zlib.gzipSync(data, { level: 6 }).length, 0);
-  return { sizes, assetsSent, assetsRaw: assets.reduce((n, d) => n + d.length, 0) };
+  // The art and sounds inside the wasm, gzipped as the server would: what is left is code.
+  const embedded = fs.readdirSync(values.assets).filter((name) => !(name in sizes))
+    .map((name) => fs.readFileSync(path.join(values.assets, name)));
+  const embeddedSent = embedded.reduce((n, data) => n + zlib.gzipSync(data, { level: 9 }).length, 0);
+  const beside = Object.keys(sizes).filter((name) => /\.(ogg|png)$/.test(name));
+  const besideSent = beside.reduce((n, name) => n + sizes[name].sent, 0);
+  return { sizes, embeddedSent, embeddedRaw: embedded.reduce((n, d) => n + d.length, 0), beside, besideSent };
 }
 
 async function firstFrame(browser, url) {
@@ -85,6 +99,30 @@ async function firstFrame(browser, url) {
   const at = await page.evaluate(() => window.drawnFrames[0]);
   await page.close();
   return at;
+}
+
+// The first intro frame over a network of bytesPerSecond each way (Chromium's
+// own throttling, which all the page's requests share) and no cache, and when
+// the music had come (for a page that fetches it; else null).
+async function throttledFirstFrame(browser, url) {
+  const page = await browser.newPage();
+  await page.setCacheEnabled(false);
+  const cdp = await page.createCDPSession();
+  await cdp.send('Network.enable');
+  await cdp.send('Network.emulateNetworkConditions', {
+    offline: false, latency: 20, downloadThroughput: bytesPerSecond, uploadThroughput: bytesPerSecond,
+  });
+  await page.evaluateOnNewDocument(recordFrames);
+  await page.goto(url, { waitUntil: 'load', timeout: 60000 });
+  await page.waitForFunction(() => window.drawnFrames.length > 0, { timeout: 60000 });
+  const frame = await page.evaluate(() => window.drawnFrames[0]);
+  // A failed fetch (the page with the music inside answers 404) has no timing worth reporting.
+  const music = await page.waitForFunction(() => {
+    const entry = performance.getEntriesByType('resource').find((e) => e.name.endsWith('/music.ogg'));
+    return entry && entry.responseEnd > 0 ? { end: entry.responseEnd, status: entry.responseStatus ?? 200 } : null;
+  }, { timeout: 60000, polling: 50 }).then((handle) => handle.jsonValue());
+  await page.close();
+  return { frame, music: music.status === 200 ? music.end : null };
 }
 
 async function cpuWhile(browserPid, label) {
@@ -119,16 +157,27 @@ const bareServed = await startServer(barePage);
 const lines = [];
 const say = (line) => { lines.push(line); console.log(line); };
 let failed = false;
+let inside = null;  // the page with the music inside its wasm, when it is built
 try {
-  const { sizes, assetsSent, assetsRaw } = await transferSizes(served.url);
+  const { sizes, embeddedSent, embeddedRaw, beside, besideSent } = await transferSizes(gamePage, served.url);
   const total = Object.values(sizes).reduce((n, s) => n + s.sent, 0);
   say(`| file | size | sent |`);
   say(`|---|---|---|`);
   for (const [name, s] of Object.entries(sizes)) say(`| ${name} | ${kb(s.raw)} | ${kb(s.sent)} (${s.encoding}) |`);
   say(`| **total** | | **${mb(total)}** |`);
-  say(`| of it the embedded art and sounds (${kb(assetsRaw)}) | | ${mb(assetsSent)} |`);
-  say(`| **code** (the rest) | | **${mb(total - assetsSent)}** |`);
+  say(`| of it the art and sounds inside the wasm (${kb(embeddedRaw)}) | | ${mb(embeddedSent)} |`);
+  if (beside.length > 0) say(`| of it the files fetched beside it (${beside.join(', ')}) | | ${mb(besideSent)} |`);
+  say(`| **code** (the rest) | | **${mb(total - embeddedSent - besideSent)}** |`);
   say('');
+  const firstFrameBytes = total - besideSent;
+  if (insidePage) {
+    const insideServed = await startServer(insidePage);
+    inside = { served: insideServed, sizes: (await transferSizes(insidePage, insideServed.url)).sizes };
+    inside.wasm = inside.sizes['index.wasm'];
+    say(`With the music inside the wasm (\`web/build-page.sh --music-inside\`): index.wasm ${kb(inside.wasm.raw)}, ` +
+      `${kb(inside.wasm.sent)} sent, against ${kb(sizes['index.wasm'].raw)}, ${kb(sizes['index.wasm'].sent)} now.`);
+    say('');
+  }
 
   // Start-up, alternating the two pages in one browser so both meet the same machine.
   {
@@ -143,6 +192,32 @@ try {
     say(`Navigation start to the first frame drawn, median of ${loads} loads each, alternating, ${width}x${height}:`);
     say(`bare page ${ms(median(bare))}, game (first intro frame) ${ms(median(game))}: ` +
       `**${(median(game) / median(bare)).toFixed(2)} times** the bare page.`);
+    say('');
+  }
+
+  // The same over a slow network, no cache: the music fetched beside the wasm
+  // against the music inside it (measured when that page is built, else
+  // reckoned from the bytes the first frame then waits for).
+  {
+    const chromium = await launchChromium({ width, height });
+    const now = [];
+    const musicCame = [];
+    const before = [];
+    for (let i = 0; i < loads; ++i) {
+      const load = await throttledFirstFrame(chromium.browser, served.url);
+      now.push(load.frame);
+      if (load.music !== null) musicCame.push(load.music);
+      if (inside) before.push((await throttledFirstFrame(chromium.browser, inside.served.url)).frame);
+    }
+    await chromium.close();
+    const reckoned = median(now) + (besideSent / bytesPerSecond) * 1000;
+    say(`First intro frame over a ${values.mbits} Mbit/s network (Chromium's throttling, 20 ms latency, no cache), ` +
+      `median of ${loads} loads: music beside the wasm **${ms(median(now))}**` +
+      (musicCame.length > 0 ? ` (the music has come by ${ms(median(musicCame))})` : '') +
+      (inside ? `; music inside the wasm **${ms(median(before))}**: ` +
+        `**${(median(before) / median(now)).toFixed(2)} times** as long`
+        : `; with the music's ${mb(besideSent)} inside the wasm, reckoned from the bytes, about ${ms(reckoned)}`) +
+      ` (${mb(firstFrameBytes)} sent before the first frame can be drawn now, ${mb(total)} then).`);
     say('');
   }
 
@@ -211,5 +286,6 @@ try {
 } finally {
   served.server.close();
   bareServed.server.close();
+  inside?.served.server.close();
 }
 process.exit(failed ? 1 : 0);
