@@ -31,8 +31,8 @@ target_link_options(antipodes PRIVATE
   -sENVIRONMENT=web
   # The smaller allocator: the game allocates little once a match runs.
   -sMALLOC=emmalloc
-  # SDL's surface converter stays out (platform/web/no_surface_conversion.cpp).
-  -Wl,--wrap=SDL_ConvertSurfaceFormat
+  # SDL's surface converter and run-length decoder stay out (platform/web/no_surface_conversion.cpp).
+  -Wl,--wrap=SDL_ConvertSurfaceFormat -Wl,--wrap=SDL_UnRLESurface
   # The game reads only files built into it.
   -sFILESYSTEM=0
   # The HTML minifier of this emscripten crashes at -O2.
