@@ -22,7 +22,19 @@ set(ANTIPODES_WEB_OPT -Oz CACHE STRING "emcc's optimisation for the page's link"
 file(WRITE ${CMAKE_BINARY_DIR}/web_library_funcs.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
 set_target_properties(antipodes PROPERTIES
   OUTPUT_NAME index SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY ${ANTIPODES_PAGE_DIR})
-set_property(TARGET antipodes APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/shell.html)
+# The shell as sent: its comments are for the reader of web/shell.html, not for
+# every player's download (emcc's own HTML minifier crashes, see below). Only
+# comments that stand on lines of their own go: // lines of its script, /* */
+# in its style, <!-- --> in its markup.
+file(READ ${CMAKE_SOURCE_DIR}/web/shell.html shell_text)
+string(REGEX REPLACE "\n[ \t]*//[^\n]*" "" shell_text "${shell_text}")
+string(REGEX REPLACE "\n[ \t]*/\\*([^*]|\\*+[^*/])*\\*+/" "" shell_text "${shell_text}")
+string(REGEX REPLACE "\n[ \t]*<!--[^\n]*-->" "" shell_text "${shell_text}")
+set(page_shell ${CMAKE_BINARY_DIR}/shell.html)
+file(WRITE ${page_shell}.in "${shell_text}")
+configure_file(${page_shell}.in ${page_shell} COPYONLY)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/shell.html)
+set_property(TARGET antipodes APPEND PROPERTY LINK_DEPENDS ${page_shell})
 target_link_options(antipodes PRIVATE
   ${ANTIPODES_WEB_OPT}
   ${web_loop_options}
@@ -45,7 +57,7 @@ target_link_options(antipodes PRIVATE
   -Wl,-u,antipodes_file_expected -Wl,-u,antipodes_file_arrived -Wl,-u,antipodes_file_missing
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=ccall
-  --shell-file ${CMAKE_SOURCE_DIR}/web/shell.html)
+  --shell-file ${page_shell})
 
 # The Closure Compiler minifies the page's JavaScript (a third of what emcc's
 # own minifier leaves). web/build-page.sh installs it from web/tools' lock file;
