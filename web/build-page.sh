@@ -1,8 +1,11 @@
 #!/bin/bash
 # Builds the game's page: index.html, index.js and index.wasm in
-# $ANTIPODES_WEB_CACHE/page (build-web/page), and the match trace program the
-# desktop build compares itself with (build-web/game/tests/web/match_trace.js).
-# Installs what is missing and builds the libraries first (web/deps.sh, once).
+# $ANTIPODES_WEB_CACHE/page (build-web/page), the threaded variant beside them
+# (index-mt.js, index-mt.wasm, index-mt.worker.js: what index.html loads when
+# the page is cross-origin isolated), and the match trace program the desktop
+# build compares itself with (build-web/game/tests/web/match_trace.js).
+# Installs what is missing and builds the libraries first (web/deps.sh and
+# web/deps.sh --threads, once).
 # The art and sounds come from a desktop build's generator: BUILD_DIR (build/)
 # is configured and its asset target built when they are not there yet.
 # Usage: web/build-page.sh
@@ -10,6 +13,7 @@ set -euo pipefail
 source "$(dirname "$0")/deps/common.sh"
 
 "$WEB_DIR/deps.sh"
+"$WEB_DIR/deps.sh" --threads
 "$WEB_DIR/deps/install-packages.sh" cmake make
 command -v node >/dev/null || "$WEB_DIR/deps/install-packages.sh" nodejs
 
@@ -20,9 +24,15 @@ if [ ! -f "$desktop/CMakeCache.txt" ]; then
 fi
 cmake --build "$desktop" -j "$WEB_JOBS" --target antipodes_asset_files
 
-emcmake cmake -S "$REPO_DIR" -B "$WEB_CACHE/game" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_FIND_ROOT_PATH="$DEPS_PREFIX" \
-    -DANTIPODES_ASSET_DIR="$desktop/generated/assets" \
-    -DANTIPODES_PAGE_DIR="$WEB_CACHE/page" -DANTIPODES_WERROR="${ANTIPODES_WERROR:-OFF}" >/dev/null
-cmake --build "$WEB_CACHE/game" -j "$WEB_JOBS"
-log "page: $WEB_CACHE/page/index.html"
+# The plain page in game/, its threaded variant in game-mt/, one page folder.
+build_tree() {
+    local tree=$1 prefix=$2 threads=$3
+    emcmake cmake -S "$REPO_DIR" -B "$tree" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_FIND_ROOT_PATH="$prefix" -DANTIPODES_WEB_THREADS="$threads" \
+        -DANTIPODES_ASSET_DIR="$desktop/generated/assets" \
+        -DANTIPODES_PAGE_DIR="$WEB_CACHE/page" -DANTIPODES_WERROR="${ANTIPODES_WERROR:-OFF}" >/dev/null
+    cmake --build "$tree" -j "$WEB_JOBS"
+}
+build_tree "$WEB_CACHE/game" "$DEPS_PREFIX" OFF
+build_tree "$WEB_CACHE/game-mt" "$DEPS_DIR/prefix-mt" ON
+log "page: $WEB_CACHE/page/index.html (threaded when cross-origin isolated: index-mt.js)"

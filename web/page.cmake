@@ -1,4 +1,7 @@
-# The page: index.html, index.js and index.wasm in ANTIPODES_PAGE_DIR.
+# The page: index.html, index.js and index.wasm in ANTIPODES_PAGE_DIR; with
+# ANTIPODES_WEB_THREADS (web/libraries.cmake) its threaded variant beside them,
+# index-mt.js, index-mt.wasm and index-mt.worker.js, which index.html loads
+# instead when the page is cross-origin isolated (web/shell.html).
 # ANTIPODES_WEB_LOOP chooses how the game's frames give the browser its turn:
 #   callback  the browser calls each pass from its display refresh, once the
 #             frame the pass would wait for is due (the default: smaller, see
@@ -19,20 +22,41 @@ set(ANTIPODES_PAGE_DIR ${CMAKE_BINARY_DIR}/page CACHE PATH "Where the page is wr
 set(ANTIPODES_WEB_OPT -O2 CACHE STRING "emcc's optimisation for the page")
 
 file(WRITE ${CMAKE_BINARY_DIR}/web_library_funcs.json "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
-set_target_properties(antipodes PROPERTIES
-  OUTPUT_NAME index SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY ${ANTIPODES_PAGE_DIR})
-set_property(TARGET antipodes APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/shell.html)
+if(ANTIPODES_WEB_THREADS)
+  # Each background decode (LoadSoundInBackground in app/game.cpp: three
+  # sounds of the shots and the music) runs on a worker of its own. A worker
+  # emscripten has to create starts only once the main thread has returned to
+  # the browser, and the main thread may wait for a decode (a sound's first
+  # play): the workers are made before the game starts, one for each.
+  set(ANTIPODES_WEB_DECODE_WORKERS 4 CACHE STRING "Workers made before the threaded page starts")
+  set_target_properties(antipodes PROPERTIES
+    OUTPUT_NAME index-mt SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${ANTIPODES_PAGE_DIR})
+  set(web_variant_options
+    -sPTHREAD_POOL_SIZE=${ANTIPODES_WEB_DECODE_WORKERS}
+    # The workers load the same script.
+    -sENVIRONMENT=web,worker
+    # The heap grows as the game needs it (some 26 MB: the four workers' stacks
+    # and the decoded sounds). Growth makes the JavaScript glue check the heap's
+    # size at each access; measured against a fixed 48 MB heap, the CPU at the
+    # menu and the frame intervals are the same (docs/measuring.md), and a fixed
+    # heap would end the game the day it needs more.
+    -sALLOW_MEMORY_GROWTH=1 -Wno-pthreads-mem-growth)
+else()
+  set_target_properties(antipodes PROPERTIES
+    OUTPUT_NAME index SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY ${ANTIPODES_PAGE_DIR})
+  set_property(TARGET antipodes APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/shell.html)
+  set(web_variant_options -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1
+    --shell-file ${CMAKE_SOURCE_DIR}/web/shell.html)
+endif()
 target_link_options(antipodes PRIVATE
   ${ANTIPODES_WEB_OPT}
   ${web_loop_options}
   -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1
-  -sALLOW_MEMORY_GROWTH=1
-  -sENVIRONMENT=web
+  ${web_variant_options}
   # The game reads only files built into it.
   -sFILESYSTEM=0
   # The HTML minifier of this emscripten crashes at -O2.
   -sMINIFY_HTML=0
   # Called by SDL2's audio code from JavaScript only, so the linker would drop them.
   # Given in a file: make would double the dollar signs of a command line.
-  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web_library_funcs.json
-  --shell-file ${CMAKE_SOURCE_DIR}/web/shell.html)
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web_library_funcs.json)

@@ -1,14 +1,17 @@
 // The game page's figures, beside the bare page's (web/bare: one textured
-// quad per frame) measured in the same run: transfer size, time to the first
-// intro frame, frame intervals over the intro, the menu and a match, and
-// Chromium's CPU idling at the menu against the bare page drawing every frame.
+// quad per frame) measured in the same run, for each of the page's variants:
+// the plain one (served without COOP/COEP) and the threaded one (served
+// cross-origin isolated, beside the -pthread bare page, bare-mt): what the
+// browser downloads, time to the first intro frame, frame intervals over the
+// intro, the menu and a match, and Chromium's CPU idling at the menu against
+// the bare page drawing every frame.
 // A report, not a test: it prints Markdown (docs/measuring.md holds a copy) and
 // fails only when a page never shows what it waits for.
 //
 // Usage: node web/test/measure-game.mjs [--loads N] [--seconds S] [--size WxH] [--page FOLDER]
+//                                       [--variant plain|threads|both]
 
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { parseArgs } from 'node:util';
@@ -25,13 +28,17 @@ const { values } = parseArgs({
     size: { type: 'string', default: '800x600' },
     assets: { type: 'string', default: path.join(webCache, '..', 'build', 'generated', 'assets') },
     page: { type: 'string', default: path.join(webCache, 'page') },
+    variant: { type: 'string', default: 'both' },
   },
 });
+if (!['plain', 'threads', 'both'].includes(values.variant)) {
+  console.error('--variant is plain, threads or both');
+  process.exit(2);
+}
 const loads = Number(values.loads);
 const seconds = Number(values.seconds);
 const [width, height] = values.size.split('x').map(Number);
 const gamePage = values.page;
-const barePage = path.join(webCache, 'bare');
 const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
 const kb = (bytes) => `${(bytes / 1000).toFixed(0)} KB`;
 const mb = (bytes) => `${(bytes / 1e6).toFixed(3)} MB`;
@@ -53,23 +60,49 @@ function recordFrames() {
   }
 }
 
-// Bytes on the wire for one file, asked for with gzip as a browser asks.
-function sentBytes(url) {
-  return new Promise((resolve, reject) => {
-    http.get(url, { headers: { 'accept-encoding': 'gzip' } }, (response) => {
-      let bytes = 0;
-      response.on('data', (chunk) => { bytes += chunk.length; });
-      response.on('end', () => resolve({ bytes, encoding: response.headers['content-encoding'] ?? 'none' }));
-    }).on('error', reject);
+// Counts what a server sends, by file: each response is one writeHead() and
+// one end() (web/serve.mjs), the body as sent, gzipped when the browser asked
+// for it, none for a 304 (the browser had the file already).
+function countSent(server) {
+  const sent = new Map();
+  server.prependListener('request', (request, response) => {
+    const name = request.url.split('?')[0].replace(/^\//, '') || 'index.html';
+    const entry = sent.get(name) ?? { requests: 0, unchanged: 0, bytes: 0, encoding: 'none' };
+    sent.set(name, entry);
+    const { writeHead, end } = response;
+    response.writeHead = function (status, headers, ...rest) {
+      entry.requests += 1;
+      if (status === 304) entry.unchanged += 1;
+      else entry.encoding = headers?.['Content-Encoding'] ?? 'none';
+      return writeHead.call(this, status, headers, ...rest);
+    };
+    response.end = function (body, ...rest) {
+      entry.bytes += body?.length ?? 0;
+      return end.call(this, body, ...rest);
+    };
   });
+  return sent;
 }
 
-async function transferSizes(url) {
-  const files = fs.readdirSync(gamePage).filter((name) => /\.(html|js|wasm|data)$/.test(name));
+// What a fresh browser downloads to start the page, up to its first intro
+// frame and the network falling quiet after it.
+async function transferSizes(variant) {
+  const chromium = await launchChromium({ width, height });
+  variant.sent.clear();
+  try {
+    const page = await chromium.browser.newPage();
+    await page.evaluateOnNewDocument(recordFrames);
+    await page.goto(variant.served.url, { waitUntil: 'load' });
+    await page.waitForFunction(() => window.drawnFrames.length > 0, { timeout: 30000 });
+    await page.waitForNetworkIdle({ idleTime: 1000, timeout: 30000 });
+    const loaded = await page.evaluate(() => window.antipodesVariant);
+    if (loaded !== variant.name) throw new Error(`the page loaded its ${loaded} variant, not ${variant.name}`);
+  } finally {
+    await chromium.close();
+  }
   const sizes = {};
-  for (const name of files) {
-    const sent = await sentBytes(new URL(name, url));
-    sizes[name] = { raw: fs.statSync(path.join(gamePage, name)).size, sent: sent.bytes, encoding: sent.encoding };
+  for (const [name, entry] of [...variant.sent].sort()) {
+    sizes[name] = { ...entry, raw: fs.statSync(path.join(gamePage, name)).size };
   }
   // The embedded art and sounds, gzipped as the server would: what is left is code.
   const assets = fs.readdirSync(values.assets).map((name) => fs.readFileSync(path.join(values.assets, name)));
@@ -114,44 +147,65 @@ function intervals(times) {
   return { frames: times.length, max: Math.max(...gaps), over: gaps.filter((g) => g > 2 * tick).length, median: median(gaps) };
 }
 
-const served = await startServer(gamePage);
-const bareServed = await startServer(barePage);
+// The plain page is what a server without COOP/COEP gets; the threaded one
+// needs the isolation, and so does its yardstick, the -pthread bare page.
+const variants = [];
+for (const [name, isolation, bare, label] of [
+  ['plain', false, 'bare', 'plain (served without COOP/COEP)'],
+  ['threads', true, 'bare-mt', 'threaded (served cross-origin isolated)']]) {
+  if (values.variant !== 'both' && values.variant !== name) continue;
+  const served = await startServer(gamePage, 0, { isolation });
+  const bareServed = await startServer(path.join(webCache, bare), 0, { isolation });
+  variants.push({ name, label, bare, served, bareServed, sent: countSent(served.server) });
+}
 const lines = [];
 const say = (line) => { lines.push(line); console.log(line); };
 let failed = false;
 try {
-  const { sizes, assetsSent, assetsRaw } = await transferSizes(served.url);
-  const total = Object.values(sizes).reduce((n, s) => n + s.sent, 0);
-  say(`| file | size | sent |`);
-  say(`|---|---|---|`);
-  for (const [name, s] of Object.entries(sizes)) say(`| ${name} | ${kb(s.raw)} | ${kb(s.sent)} (${s.encoding}) |`);
-  say(`| **total** | | **${mb(total)}** |`);
-  say(`| of it the embedded art and sounds (${kb(assetsRaw)}) | | ${mb(assetsSent)} |`);
-  say(`| **code** (the rest) | | **${mb(total - assetsSent)}** |`);
-  say('');
-
-  // Start-up, alternating the two pages in one browser so both meet the same machine.
-  {
-    const chromium = await launchChromium({ width, height });
-    const game = [];
-    const bare = [];
-    for (let i = 0; i < loads; ++i) {
-      bare.push(await firstFrame(chromium.browser, bareServed.url));
-      game.push(await firstFrame(chromium.browser, served.url));
+  for (const variant of variants) {
+    const { sizes, assetsSent, assetsRaw } = await transferSizes(variant);
+    const total = Object.values(sizes).reduce((n, s) => n + s.bytes, 0);
+    say(`What a browser downloads for the ${variant.label} page, up to its first intro frame:`);
+    say('');
+    say(`| file | requests (304: unchanged) | size | sent |`);
+    say(`|---|---|---|---|`);
+    for (const [name, s] of Object.entries(sizes)) {
+      const requests = s.unchanged > 0 ? `${s.requests} (${s.unchanged} unchanged)` : `${s.requests}`;
+      say(`| ${name} | ${requests} | ${kb(s.raw)} | ${kb(s.bytes)} (${s.encoding}) |`);
     }
-    await chromium.close();
-    say(`Navigation start to the first frame drawn, median of ${loads} loads each, alternating, ${width}x${height}:`);
-    say(`bare page ${ms(median(bare))}, game (first intro frame) ${ms(median(game))}: ` +
-      `**${(median(game) / median(bare)).toFixed(2)} times** the bare page.`);
+    say(`| **total** | | | **${mb(total)}** |`);
+    say(`| of it the embedded art and sounds (${kb(assetsRaw)}) | | | ${mb(assetsSent)} |`);
+    say(`| **code** (the rest) | | | **${mb(total - assetsSent)}** |`);
     say('');
   }
 
-  // Frame intervals: the intro, the menu as it fades in, and a match with a shot in flight.
+  // Start-up, alternating the pages in one browser so that all meet the same machine.
   {
+    const chromium = await launchChromium({ width, height });
+    const times = new Map(variants.map((v) => [v, { game: [], bare: [] }]));
+    for (let i = 0; i < loads; ++i) {
+      for (const variant of variants) {
+        times.get(variant).bare.push(await firstFrame(chromium.browser, variant.bareServed.url));
+        times.get(variant).game.push(await firstFrame(chromium.browser, variant.served.url));
+      }
+    }
+    await chromium.close();
+    say(`Navigation start to the first frame drawn, median of ${loads} loads each, alternating, ${width}x${height}:`);
+    say('');
+    for (const variant of variants) {
+      const { game, bare } = times.get(variant);
+      say(`- ${variant.label}: ${variant.bare} page ${ms(median(bare))}, game (first intro frame) ${ms(median(game))}: ` +
+        `**${(median(game) / median(bare)).toFixed(2)} times** the ${variant.bare} page.`);
+    }
+    say('');
+  }
+
+  for (const variant of variants) {
+    // Frame intervals: the intro, the menu as it fades in, and a match with a shot in flight.
     const chromium = await launchChromium({ width, height });
     const page = await chromium.browser.newPage();
     await page.evaluateOnNewDocument(recordFrames);
-    await page.goto(served.url, { waitUntil: 'load' });
+    await page.goto(variant.served.url, { waitUntil: 'load' });
     // No screenshots while the intro and the menu's fade-in play: taking one
     // holds up the page's refreshes. The intro draws 100 frames fading in,
     // stands still, and fades out in about 100 more; the menu fades in after.
@@ -170,8 +224,8 @@ try {
     // The credits stand still at full strength between the fade-in and the
     // fade-out: those frames equal the last one and are not drawn.
     const still = times.findIndex((t, i) => i > 0 && t - times[i - 1] > 500);
-    say(`Intervals between drawn frames (a tick is ${ms(tick)}; frames identical to the last one shown are skipped, ` +
-      `so only phases where every tick changes the picture are counted):`);
+    say(`Intervals between drawn frames of the ${variant.label} page (a tick is ${ms(tick)}; frames identical ` +
+      `to the last one shown are skipped, so only phases where every tick changes the picture are counted):`);
     say('');
     say(`| phase | frames | median | longest | over two ticks |`);
     say(`|---|---|---|---|---|`);
@@ -184,32 +238,35 @@ try {
     say('');
   }
 
-  // CPU: the game idling at its menu, the bare page drawing every frame.
-  {
+  for (const variant of variants) {
+    // CPU: the game idling at its menu, the bare page drawing every frame.
     const chromium = await launchChromium({ width, height });
     const pid = chromium.browser.process().pid;
     const page = await chromium.browser.newPage();
-    await page.goto(served.url, { waitUntil: 'load' });
+    await page.goto(variant.served.url, { waitUntil: 'load' });
     await waitForMenu(page);
     await new Promise((resolve) => setTimeout(resolve, 2500));  // the fade-in is over
     const game = await cpuWhile(pid, 'game at the menu');
     await page.close();
     const bare = await chromium.browser.newPage();
-    await bare.goto(bareServed.url, { waitUntil: 'load' });
+    await bare.goto(variant.bareServed.url, { waitUntil: 'load' });
     await bare.waitForFunction(() => window.bare?.frames > 0, { timeout: 30000 });
-    const yardstick = await cpuWhile(pid, 'bare page');
+    const yardstick = await cpuWhile(pid, `${variant.bare} page`);
     await chromium.close();
-    say(`Chromium's CPU (all its processes) over ${seconds} s at ${width}x${height}: game idling at the menu ` +
-      `${game.percent.toFixed(0)}% of one core, bare page ${yardstick.percent.toFixed(0)}%: ` +
-      `**${(game.percent / yardstick.percent).toFixed(2)}** of it.`);
+    say(`Chromium's CPU (all its processes) over ${seconds} s at ${width}x${height}, ${variant.label}: ` +
+      `game idling at the menu ${game.percent.toFixed(0)}% of one core, ${variant.bare} page ` +
+      `${yardstick.percent.toFixed(0)}%: **${(game.percent / yardstick.percent).toFixed(2)}** of it.`);
     say('');
-    say(`By process: game ${game.parts}; bare page ${yardstick.parts}.`);
+    say(`By process: game ${game.parts}; ${variant.bare} page ${yardstick.parts}.`);
+    say('');
   }
 } catch (error) {
   console.error(`measuring failed: ${error.stack}`);
   failed = true;
 } finally {
-  served.server.close();
-  bareServed.server.close();
+  for (const variant of variants) {
+    variant.served.server.close();
+    variant.bareServed.server.close();
+  }
 }
 process.exit(failed ? 1 : 0);
