@@ -8,6 +8,7 @@
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { startServer } from '../serve.mjs';
 import { launchChromium } from './browser.mjs';
@@ -245,6 +246,25 @@ for (const { label, isolation, variant, script } of variants) describe(`the game
 
   test('the console shows no error', () => {
     assert.deepEqual(opened.problems, [], opened.messages.join('\n'));
+  });
+});
+
+describe('a cross-origin isolated server without the threaded files', () => {
+  test('gets the plain page, which starts', async () => {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'antipodes-plain-only-'));
+    for (const file of ['index.html', 'index.js', 'index.wasm']) fs.copyFileSync(path.join(pageFolder, file), path.join(folder, file));
+    const served = await startServer(folder);
+    const chromium = await launchChromium({ width: 800, height: 600 });
+    try {
+      const page = await chromium.browser.newPage();
+      await page.goto(served.url, { waitUntil: 'load' });
+      await waitForView(page, introShown, 'the credits image of the plain page');
+      assert.deepEqual(await page.evaluate(() => [self.crossOriginIsolated, window.antipodesVariant]), [true, 'plain']);
+    } finally {
+      await chromium.close();
+      served.server.close();
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
   });
 });
 
