@@ -33,6 +33,10 @@ if(ANTIPODES_WEB_THREADS)
     OUTPUT_NAME index-mt SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${ANTIPODES_PAGE_DIR})
   set(web_variant_options
     -sPTHREAD_POOL_SIZE=${ANTIPODES_WEB_DECODE_WORKERS}
+    # A thread more than the workers made is refused, and the game stops at
+    # start-up with the page's error notice, rather than one day waiting for a
+    # worker that cannot start.
+    -sPTHREAD_POOL_SIZE_STRICT=2
     # The workers load the same script.
     -sENVIRONMENT=web,worker
     # The heap grows as the game needs it (some 26 MB: the four workers' stacks
