@@ -5,7 +5,9 @@
 // It serves files under its folder and nothing else: no listings, no path
 // that leaves the folder, whether by "..", an encoded one or a symlink.
 //
-// Usage: node web/serve.mjs FOLDER [PORT]   (no PORT, or 0: a free one)
+// Usage: node web/serve.mjs [--no-isolation] FOLDER [PORT]   (no PORT, or 0: a free one)
+//   --no-isolation: without COOP/COEP, as most servers send a page, so that
+//   the game's page loads its plain variant instead of the threaded one.
 // Prints "serving FOLDER at http://127.0.0.1:PORT/" once it listens.
 
 import http from 'node:http';
@@ -39,6 +41,8 @@ const isolationHeaders = {
   'Cross-Origin-Opener-Policy': 'same-origin',
   'Cross-Origin-Embedder-Policy': 'require-corp',
   'Cross-Origin-Resource-Policy': 'same-origin',
+};
+const commonHeaders = {
   'X-Content-Type-Options': 'nosniff',
   'Cache-Control': 'no-cache',
 };
@@ -84,41 +88,50 @@ async function gzipped(file, stat, body) {
   return entry;
 }
 
-function refuse(response, status, text) {
-  response.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8', ...isolationHeaders });
+function refuse(response, headers, status, text) {
+  response.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8', ...headers });
   response.end(`${text}\n`);
 }
 
-async function handle(root, request, response) {
+async function handle(root, baseHeaders, request, response) {
   if (request.method !== 'GET' && request.method !== 'HEAD') {
     response.setHeader('Allow', 'GET, HEAD');
-    return refuse(response, 405, 'method not allowed');
+    return refuse(response, baseHeaders, 405, 'method not allowed');
   }
   let file = await resolveInside(root, request.url);
-  if (file === null) return refuse(response, 404, 'not found');
+  if (file === null) return refuse(response, baseHeaders, 404, 'not found');
   let stat = await fs.stat(file);
   if (stat.isDirectory()) {
     // A folder's index page, never a listing of the folder.
     file = await resolveInside(root, `${request.url.split('?')[0].replace(/\/?$/, '/')}index.html`);
-    if (file === null) return refuse(response, 404, 'not found');
+    if (file === null) return refuse(response, baseHeaders, 404, 'not found');
     stat = await fs.stat(file);
-    if (!stat.isFile()) return refuse(response, 404, 'not found');
+    if (!stat.isFile()) return refuse(response, baseHeaders, 404, 'not found');
   } else if (!stat.isFile()) {
-    return refuse(response, 404, 'not found');
+    return refuse(response, baseHeaders, 404, 'not found');
   }
 
   const extension = path.extname(file).toLowerCase();
   const headers = {
     'Content-Type': mimeTypes[extension] ?? 'application/octet-stream',
-    ...isolationHeaders,
+    ...baseHeaders,
   };
+  const zip = compressible.has(extension) && /\bgzip\b/.test(request.headers['accept-encoding'] ?? '');
+  if (compressible.has(extension)) headers.Vary = 'Accept-Encoding';
+  // Cache-Control: no-cache makes the browser ask again each time; an unchanged
+  // file then costs a 304. The threaded page's workers each load the page's
+  // script once more: without this each would download it whole.
+  headers.ETag = `"${stat.size.toString(16)}-${Math.floor(stat.mtimeMs).toString(16)}${zip ? '-gz' : ''}"`;
+  const known = (request.headers['if-none-match'] ?? '').split(',').map((tag) => tag.trim().replace(/^W\//, ''));
+  if (known.includes(headers.ETag)) {
+    response.writeHead(304, headers);
+    response.end();
+    return;
+  }
   let body = await fs.readFile(file);
-  if (compressible.has(extension)) {
-    headers.Vary = 'Accept-Encoding';
-    if (/\bgzip\b/.test(request.headers['accept-encoding'] ?? '')) {
-      body = await gzipped(file, stat, body);
-      headers['Content-Encoding'] = 'gzip';
-    }
+  if (zip) {
+    body = await gzipped(file, stat, body);
+    headers['Content-Encoding'] = 'gzip';
   }
   headers['Content-Length'] = body.length;
   response.writeHead(200, headers);
@@ -126,11 +139,13 @@ async function handle(root, request, response) {
 }
 
 // Starts serving folder; resolves to { server, url } once it listens.
-export async function startServer(folder, port = 0) {
+// isolation: false leaves out the cross-origin isolation headers.
+export async function startServer(folder, port = 0, { isolation = true } = {}) {
   const root = await fs.realpath(folder);
+  const headers = isolation ? { ...isolationHeaders, ...commonHeaders } : commonHeaders;
   const server = http.createServer((request, response) => {
-    handle(root, request, response).catch(() => {
-      if (!response.headersSent) refuse(response, 500, 'server error');
+    handle(root, headers, request, response).catch(() => {
+      if (!response.headersSent) refuse(response, headers, 500, 'server error');
       else response.destroy();
     });
   });
@@ -142,12 +157,15 @@ export async function startServer(folder, port = 0) {
 }
 
 if (process.argv[1] && fileURLToPath(import.meta.url) === path.resolve(process.argv[1])) {
-  const [folder, portText = '0'] = process.argv.slice(2);
+  const args = process.argv.slice(2);
+  const isolation = args[0] !== '--no-isolation';
+  if (!isolation) args.shift();
+  const [folder, portText = '0'] = args;
   const port = Number(portText);
   if (!folder || !Number.isInteger(port) || port < 0 || port > 65535) {
-    console.error('usage: node web/serve.mjs FOLDER [PORT]');
+    console.error('usage: node web/serve.mjs [--no-isolation] FOLDER [PORT]');
     process.exit(2);
   }
-  const { url } = await startServer(folder, port);
-  console.log(`serving ${folder} at ${url}`);
+  const { url } = await startServer(folder, port, { isolation });
+  console.log(`serving ${folder} at ${url}${isolation ? '' : ' (not cross-origin isolated)'}`);
 }

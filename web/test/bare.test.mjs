@@ -1,7 +1,7 @@
 // The bare page in headless Chromium: it must start, draw its quad through
 // WebGL and say nothing on its console that is an error. Build it first with
-// web/build-bare.sh (web/run-tests.sh does). With ANTIPODES_WEB_THREADS=1 the
-// -pthread build (bare-mt) is checked too: it starts only cross-origin isolated.
+// web/build-bare.sh and web/build-bare.sh --threads (web/run-tests.sh does).
+// The -pthread build (bare-mt) starts only cross-origin isolated.
 
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -17,7 +17,7 @@ const clearColour = [26, 26, 51]; // bare.c's glClearColor
 const width = 800;
 const height = 600;
 
-const variants = ['bare', ...(process.env.ANTIPODES_WEB_THREADS === '1' ? ['bare-mt'] : [])];
+const variants = ['bare', 'bare-mt'];
 
 for (const variant of variants) {
   describe(`${variant} page`, () => {

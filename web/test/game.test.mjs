@@ -1,11 +1,14 @@
 // The game's page (build-web/page, made by web/build-page.sh) in headless
 // Chromium, played as a player would: keys, clicks and touches on the page,
 // and what the screen shows in answer. Every wait has a deadline and watches
-// the picture; none waits for a fixed time.
+// the picture; none waits for a fixed time. The same play runs twice: served
+// cross-origin isolated (COOP/COEP), where the page loads its threaded
+// variant, and served without those headers, where it loads the plain one.
 
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { startServer } from '../serve.mjs';
 import { launchChromium } from './browser.mjs';
@@ -71,15 +74,22 @@ async function clickCanvas(page, geo, turn, cx, cy) {
   await page.mouse.click(x, y);
 }
 
-describe('the game page', () => {
+const variants = [
+  { label: 'threaded, served cross-origin isolated', isolation: true, variant: 'threads', script: 'index-mt.js' },
+  { label: 'plain, served without COOP/COEP', isolation: false, variant: 'plain', script: 'index.js' },
+];
+
+for (const { label, isolation, variant, script } of variants) describe(`the game page, ${label}`, () => {
   let server;
   let chromium;
   let opened;
   let page;
 
   before(async () => {
-    assert.ok(fs.existsSync(path.join(pageFolder, 'index.html')), `no page in ${pageFolder}: run web/build-page.sh`);
-    const served = await startServer(pageFolder);
+    for (const file of ['index.html', script]) {
+      assert.ok(fs.existsSync(path.join(pageFolder, file)), `no ${file} in ${pageFolder}: run web/build-page.sh`);
+    }
+    const served = await startServer(pageFolder, 0, { isolation });
     server = served.server;
     chromium = await launchChromium({ width: 800, height: 600 });
     server.url = served.url;
@@ -111,6 +121,21 @@ describe('the game page', () => {
     await page.keyboard.press('a');
     const { seen } = await waitForView(page, menuTurn, 'the menu');
     assert.ok(seen === 0 || seen === 180);
+  });
+
+  test(`the page runs its ${variant} variant`, async () => {
+    const loaded = await page.evaluate(() => ({
+      isolated: self.crossOriginIsolated,
+      variant: window.antipodesVariant,
+      scripts: [...new Set(performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname.slice(1))
+        .filter((name) => /^index.*\.(js|wasm)$/.test(name)))].sort(),
+    }));
+    assert.equal(loaded.isolated, isolation);
+    assert.equal(loaded.variant, variant);
+    const wanted = variant === 'threads'
+      ? ['index-mt.js', 'index-mt.wasm', 'index-mt.worker.js']
+      : ['index.js', 'index.wasm'];
+    assert.deepEqual(loaded.scripts, wanted);
   });
 
   test('holding H shows the red labels of the help', async () => {
@@ -221,6 +246,25 @@ describe('the game page', () => {
 
   test('the console shows no error', () => {
     assert.deepEqual(opened.problems, [], opened.messages.join('\n'));
+  });
+});
+
+describe('a cross-origin isolated server without the threaded files', () => {
+  test('gets the plain page, which starts', async () => {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'antipodes-plain-only-'));
+    for (const file of ['index.html', 'index.js', 'index.wasm']) fs.copyFileSync(path.join(pageFolder, file), path.join(folder, file));
+    const served = await startServer(folder);
+    const chromium = await launchChromium({ width: 800, height: 600 });
+    try {
+      const page = await chromium.browser.newPage();
+      await page.goto(served.url, { waitUntil: 'load' });
+      await waitForView(page, introShown, 'the credits image of the plain page');
+      assert.deepEqual(await page.evaluate(() => [self.crossOriginIsolated, window.antipodesVariant]), [true, 'plain']);
+    } finally {
+      await chromium.close();
+      served.server.close();
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
   });
 });
 

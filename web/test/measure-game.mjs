@@ -1,18 +1,19 @@
 // The game page's figures, beside the bare page's (web/bare: one textured
-// quad per frame) measured in the same run: transfer size (the music fetched
-// beside the wasm included), time to the first intro frame, the same over a
-// throttled network against the page with the music inside its wasm
-// (web/build-page.sh --music-inside), frame intervals over the intro, the menu
-// and a match, and Chromium's CPU idling at the menu against the bare page
-// drawing every frame.
+// quad per frame) measured in the same run, for each of the page's variants:
+// the plain one (served without COOP/COEP) and the threaded one (served
+// cross-origin isolated, beside the -pthread bare page, bare-mt): what the
+// browser downloads, time to the first intro frame, the same over a throttled
+// network against the page with the music inside its wasm (web/build-page.sh
+// --music-inside), frame intervals over the intro, the menu and a match, and
+// Chromium's CPU idling at the menu against the bare page drawing every frame.
 // A report, not a test: it prints Markdown (docs/measuring.md holds a copy) and
 // fails only when a page never shows what it waits for.
 //
 // Usage: node web/test/measure-game.mjs [--loads N] [--seconds S] [--size WxH] [--page FOLDER]
-//          [--music-inside FOLDER] [--mbits M]
+//                                       [--variant plain|threads|both]
+//                                       [--music-inside FOLDER] [--mbits M]
 
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { parseArgs } from 'node:util';
@@ -29,17 +30,21 @@ const { values } = parseArgs({
     size: { type: 'string', default: '800x600' },
     assets: { type: 'string', default: path.join(webCache, '..', 'build', 'generated', 'assets') },
     page: { type: 'string', default: path.join(webCache, 'page') },
+    variant: { type: 'string', default: 'both' },
     'music-inside': { type: 'string', default: path.join(webCache, 'page-music-inside') },
     mbits: { type: 'string', default: '4' },
   },
 });
+if (!['plain', 'threads', 'both'].includes(values.variant)) {
+  console.error('--variant is plain, threads or both');
+  process.exit(2);
+}
 const loads = Number(values.loads);
 const seconds = Number(values.seconds);
 const [width, height] = values.size.split('x').map(Number);
 const gamePage = values.page;
 const insidePage = fs.existsSync(path.join(values['music-inside'], 'index.wasm')) ? values['music-inside'] : null;
 const bytesPerSecond = (Number(values.mbits) * 1e6) / 8;
-const barePage = path.join(webCache, 'bare');
 const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
 const kb = (bytes) => `${(bytes / 1000).toFixed(0)} KB`;
 const mb = (bytes) => `${(bytes / 1e6).toFixed(3)} MB`;
@@ -61,34 +66,54 @@ function recordFrames() {
   }
 }
 
-// Bytes on the wire for one file, asked for with gzip as a browser asks.
-function sentBytes(url) {
-  return new Promise((resolve, reject) => {
-    http.get(url, { headers: { 'accept-encoding': 'gzip' } }, (response) => {
-      let bytes = 0;
-      response.on('data', (chunk) => { bytes += chunk.length; });
-      response.on('end', () => resolve({ bytes, encoding: response.headers['content-encoding'] ?? 'none' }));
-    }).on('error', reject);
+// Counts what a server sends, by file: each response is one writeHead() and
+// one end() (web/serve.mjs), the body as sent, gzipped when the browser asked
+// for it, none for a 304 (the browser had the file already).
+function countSent(server) {
+  const sent = new Map();
+  server.prependListener('request', (request, response) => {
+    const name = request.url.split('?')[0].replace(/^\//, '') || 'index.html';
+    const entry = sent.get(name) ?? { requests: 0, unchanged: 0, bytes: 0, encoding: 'none' };
+    sent.set(name, entry);
+    const { writeHead, end } = response;
+    response.writeHead = function (status, headers, ...rest) {
+      entry.requests += 1;
+      if (status === 304) entry.unchanged += 1;
+      else entry.encoding = headers?.['Content-Encoding'] ?? 'none';
+      return writeHead.call(this, status, headers, ...rest);
+    };
+    response.end = function (body, ...rest) {
+      entry.bytes += body?.length ?? 0;
+      return end.call(this, body, ...rest);
+    };
   });
+  return sent;
 }
 
-// The page's files: the program, and the art and sounds fetched beside it.
-const pageFile = /\.(html|js|wasm|data|ogg|png)$/;
-
-async function transferSizes(folder, url) {
-  const files = fs.readdirSync(folder).filter((name) => pageFile.test(name));
-  const sizes = {};
-  for (const name of files) {
-    const sent = await sentBytes(new URL(name, url));
-    sizes[name] = { raw: fs.statSync(path.join(folder, name)).size, sent: sent.bytes, encoding: sent.encoding };
+// What a fresh browser downloads to start the page, up to its first intro
+// frame and the network falling quiet after it.
+async function transferSizes(variant) {
+  const chromium = await launchChromium({ width, height });
+  variant.sent.clear();
+  try {
+    const page = await chromium.browser.newPage();
+    await page.evaluateOnNewDocument(recordFrames);
+    await page.goto(variant.served.url, { waitUntil: 'load' });
+    await page.waitForFunction(() => window.drawnFrames.length > 0, { timeout: 30000 });
+    await page.waitForNetworkIdle({ idleTime: 1000, timeout: 30000 });
+    const loaded = await page.evaluate(() => window.antipodesVariant);
+    if (loaded !== variant.name) throw new Error(`the page loaded its ${loaded} variant, not ${variant.name}`);
+  } finally {
+    await chromium.close();
   }
-  // The art and sounds inside the wasm, gzipped as the server would: what is left is code.
-  const embedded = fs.readdirSync(values.assets).filter((name) => !(name in sizes))
-    .map((name) => fs.readFileSync(path.join(values.assets, name)));
-  const embeddedSent = embedded.reduce((n, data) => n + zlib.gzipSync(data, { level: 9 }).length, 0);
-  const beside = Object.keys(sizes).filter((name) => /\.(ogg|png)$/.test(name));
-  const besideSent = beside.reduce((n, name) => n + sizes[name].sent, 0);
-  return { sizes, embeddedSent, embeddedRaw: embedded.reduce((n, d) => n + d.length, 0), beside, besideSent };
+  const sizes = {};
+  for (const [name, entry] of [...variant.sent].sort()) {
+    sizes[name] = { ...entry, raw: fs.statSync(path.join(gamePage, name)).size };
+  }
+  // The embedded art and sounds, gzipped as the server would: what is left is code.
+  const assets = fs.readdirSync(values.assets).map((name) => fs.readFileSync(path.join(values.assets, name)));
+  const assetsSent = assets.reduce((n, data) => n + zlib.gzipSync(data, { level: 9 }).length, 0);
+  return { sizes, assetsSent, assetsRaw: assets.reduce((n, d) => n + d.length, 0) };
 }
 
 async function firstFrame(browser, url) {
@@ -101,9 +126,6 @@ async function firstFrame(browser, url) {
   return at;
 }
 
-// The first intro frame over a network of bytesPerSecond each way (Chromium's
-// own throttling, which all the page's requests share) and no cache, and when
-// the music had come (for a page that fetches it; else null).
 async function throttledFirstFrame(browser, url) {
   const page = await browser.newPage();
   await page.setCacheEnabled(false);
@@ -152,81 +174,99 @@ function intervals(times) {
   return { frames: times.length, max: Math.max(...gaps), over: gaps.filter((g) => g > 2 * tick).length, median: median(gaps) };
 }
 
-const served = await startServer(gamePage);
-const bareServed = await startServer(barePage);
+// The plain page is what a server without COOP/COEP gets; the threaded one
+// needs the isolation, and so does its yardstick, the -pthread bare page.
+const variants = [];
+for (const [name, isolation, bare, label] of [
+  ['plain', false, 'bare', 'plain (served without COOP/COEP)'],
+  ['threads', true, 'bare-mt', 'threaded (served cross-origin isolated)']]) {
+  if (values.variant !== 'both' && values.variant !== name) continue;
+  const served = await startServer(gamePage, 0, { isolation });
+  const bareServed = await startServer(path.join(webCache, bare), 0, { isolation });
+  variants.push({ name, label, bare, served, bareServed, sent: countSent(served.server) });
+}
 const lines = [];
 const say = (line) => { lines.push(line); console.log(line); };
 let failed = false;
-let inside = null;  // the page with the music inside its wasm, when it is built
 try {
-  const { sizes, embeddedSent, embeddedRaw, beside, besideSent } = await transferSizes(gamePage, served.url);
-  const total = Object.values(sizes).reduce((n, s) => n + s.sent, 0);
-  say(`| file | size | sent |`);
-  say(`|---|---|---|`);
-  for (const [name, s] of Object.entries(sizes)) say(`| ${name} | ${kb(s.raw)} | ${kb(s.sent)} (${s.encoding}) |`);
-  say(`| **total** | | **${mb(total)}** |`);
-  say(`| of it the art and sounds inside the wasm (${kb(embeddedRaw)}) | | ${mb(embeddedSent)} |`);
-  if (beside.length > 0) say(`| of it the files fetched beside it (${beside.join(', ')}) | | ${mb(besideSent)} |`);
-  say(`| **code** (the rest) | | **${mb(total - embeddedSent - besideSent)}** |`);
-  say('');
-  const firstFrameBytes = total - besideSent;
-  if (insidePage) {
-    const insideServed = await startServer(insidePage);
-    inside = { served: insideServed, sizes: (await transferSizes(insidePage, insideServed.url)).sizes };
-    inside.wasm = inside.sizes['index.wasm'];
-    say(`With the music inside the wasm (\`web/build-page.sh --music-inside\`): index.wasm ${kb(inside.wasm.raw)}, ` +
-      `${kb(inside.wasm.sent)} sent, against ${kb(sizes['index.wasm'].raw)}, ${kb(sizes['index.wasm'].sent)} now.`);
+  for (const variant of variants) {
+    const { sizes, assetsSent, assetsRaw } = await transferSizes(variant);
+    const total = Object.values(sizes).reduce((n, s) => n + s.bytes, 0);
+    say(`What a browser downloads for the ${variant.label} page, up to its first intro frame:`);
+    say('');
+    say(`| file | requests (304: unchanged) | size | sent |`);
+    say(`|---|---|---|---|`);
+    for (const [name, s] of Object.entries(sizes)) {
+      const requests = s.unchanged > 0 ? `${s.requests} (${s.unchanged} unchanged)` : `${s.requests}`;
+      say(`| ${name} | ${requests} | ${kb(s.raw)} | ${kb(s.bytes)} (${s.encoding}) |`);
+    }
+    say(`| **total** | | | **${mb(total)}** |`);
+    say(`| of it the embedded art and sounds (${kb(assetsRaw)}) | | | ${mb(assetsSent)} |`);
+    say(`| **code** (the rest) | | | **${mb(total - assetsSent)}** |`);
     say('');
   }
 
-  // Start-up, alternating the two pages in one browser so both meet the same machine.
+  // Start-up, alternating the pages in one browser so that all meet the same machine.
   {
     const chromium = await launchChromium({ width, height });
-    const game = [];
-    const bare = [];
+    const times = new Map(variants.map((v) => [v, { game: [], bare: [] }]));
     for (let i = 0; i < loads; ++i) {
-      bare.push(await firstFrame(chromium.browser, bareServed.url));
-      game.push(await firstFrame(chromium.browser, served.url));
+      for (const variant of variants) {
+        times.get(variant).bare.push(await firstFrame(chromium.browser, variant.bareServed.url));
+        times.get(variant).game.push(await firstFrame(chromium.browser, variant.served.url));
+      }
     }
     await chromium.close();
     say(`Navigation start to the first frame drawn, median of ${loads} loads each, alternating, ${width}x${height}:`);
-    say(`bare page ${ms(median(bare))}, game (first intro frame) ${ms(median(game))}: ` +
-      `**${(median(game) / median(bare)).toFixed(2)} times** the bare page.`);
     say('');
-  }
-
-  // The same over a slow network, no cache: the music fetched beside the wasm
-  // against the music inside it (measured when that page is built, else
-  // reckoned from the bytes the first frame then waits for).
-  {
-    const chromium = await launchChromium({ width, height });
-    const now = [];
-    const musicCame = [];
-    const before = [];
-    for (let i = 0; i < loads; ++i) {
-      const load = await throttledFirstFrame(chromium.browser, served.url);
-      now.push(load.frame);
-      if (load.music !== null) musicCame.push(load.music);
-      if (inside) before.push((await throttledFirstFrame(chromium.browser, inside.served.url)).frame);
+    for (const variant of variants) {
+      const { game, bare } = times.get(variant);
+      say(`- ${variant.label}: ${variant.bare} page ${ms(median(bare))}, game (first intro frame) ${ms(median(game))}: ` +
+        `**${(median(game) / median(bare)).toFixed(2)} times** the ${variant.bare} page.`);
     }
-    await chromium.close();
-    const reckoned = median(now) + (besideSent / bytesPerSecond) * 1000;
-    say(`First intro frame over a ${values.mbits} Mbit/s network (Chromium's throttling, 20 ms latency, no cache), ` +
-      `median of ${loads} loads: music beside the wasm **${ms(median(now))}**` +
-      (musicCame.length > 0 ? ` (the music has come by ${ms(median(musicCame))})` : '') +
-      (inside ? `; music inside the wasm **${ms(median(before))}**: ` +
-        `**${(median(before) / median(now)).toFixed(2)} times** as long`
-        : `; with the music's ${mb(besideSent)} inside the wasm, reckoned from the bytes, about ${ms(reckoned)}`) +
-      ` (${mb(firstFrameBytes)} sent before the first frame can be drawn now, ${mb(total)} then).`);
     say('');
   }
 
-  // Frame intervals: the intro, the menu as it fades in, and a match with a shot in flight.
+  // The first intro frame over a slow network, no cache: the music fetched
+  // beside the wasm against the music inside it (when that page is built).
   {
+    const insideServed = insidePage ? await startServer(insidePage, 0, { isolation: false }) : null;
+    try {
+      const chromium = await launchChromium({ width, height });
+      const results = new Map(variants.map((v) => [v, { now: [], musicCame: [] }]));
+      const before = [];
+      for (let i = 0; i < loads; ++i) {
+        for (const variant of variants) {
+          const load = await throttledFirstFrame(chromium.browser, variant.served.url);
+          results.get(variant).now.push(load.frame);
+          if (load.music !== null) results.get(variant).musicCame.push(load.music);
+        }
+        if (insideServed) before.push((await throttledFirstFrame(chromium.browser, insideServed.url)).frame);
+      }
+      await chromium.close();
+      say(`First intro frame over a ${values.mbits} Mbit/s network (Chromium's throttling, 20 ms latency, no cache), ` +
+        `median of ${loads} loads:`);
+      say('');
+      for (const variant of variants) {
+        const { now, musicCame } = results.get(variant);
+        say(`- ${variant.label}, the music fetched beside the wasm: **${ms(median(now))}**` +
+          (musicCame.length > 0 ? ` (the music has come by ${ms(median(musicCame))})` : ''));
+      }
+      if (insideServed) {
+        say(`- plain, the music inside the wasm (\`web/build-page.sh --music-inside\`): **${ms(median(before))}**`);
+      }
+      say('');
+    } finally {
+      insideServed?.server.close();
+    }
+  }
+
+  for (const variant of variants) {
+    // Frame intervals: the intro, the menu as it fades in, and a match with a shot in flight.
     const chromium = await launchChromium({ width, height });
     const page = await chromium.browser.newPage();
     await page.evaluateOnNewDocument(recordFrames);
-    await page.goto(served.url, { waitUntil: 'load' });
+    await page.goto(variant.served.url, { waitUntil: 'load' });
     // No screenshots while the intro and the menu's fade-in play: taking one
     // holds up the page's refreshes. The intro draws 100 frames fading in,
     // stands still, and fades out in about 100 more; the menu fades in after.
@@ -245,8 +285,8 @@ try {
     // The credits stand still at full strength between the fade-in and the
     // fade-out: those frames equal the last one and are not drawn.
     const still = times.findIndex((t, i) => i > 0 && t - times[i - 1] > 500);
-    say(`Intervals between drawn frames (a tick is ${ms(tick)}; frames identical to the last one shown are skipped, ` +
-      `so only phases where every tick changes the picture are counted):`);
+    say(`Intervals between drawn frames of the ${variant.label} page (a tick is ${ms(tick)}; frames identical ` +
+      `to the last one shown are skipped, so only phases where every tick changes the picture are counted):`);
     say('');
     say(`| phase | frames | median | longest | over two ticks |`);
     say(`|---|---|---|---|---|`);
@@ -259,33 +299,35 @@ try {
     say('');
   }
 
-  // CPU: the game idling at its menu, the bare page drawing every frame.
-  {
+  for (const variant of variants) {
+    // CPU: the game idling at its menu, the bare page drawing every frame.
     const chromium = await launchChromium({ width, height });
     const pid = chromium.browser.process().pid;
     const page = await chromium.browser.newPage();
-    await page.goto(served.url, { waitUntil: 'load' });
+    await page.goto(variant.served.url, { waitUntil: 'load' });
     await waitForMenu(page);
     await new Promise((resolve) => setTimeout(resolve, 2500));  // the fade-in is over
     const game = await cpuWhile(pid, 'game at the menu');
     await page.close();
     const bare = await chromium.browser.newPage();
-    await bare.goto(bareServed.url, { waitUntil: 'load' });
+    await bare.goto(variant.bareServed.url, { waitUntil: 'load' });
     await bare.waitForFunction(() => window.bare?.frames > 0, { timeout: 30000 });
-    const yardstick = await cpuWhile(pid, 'bare page');
+    const yardstick = await cpuWhile(pid, `${variant.bare} page`);
     await chromium.close();
-    say(`Chromium's CPU (all its processes) over ${seconds} s at ${width}x${height}: game idling at the menu ` +
-      `${game.percent.toFixed(0)}% of one core, bare page ${yardstick.percent.toFixed(0)}%: ` +
-      `**${(game.percent / yardstick.percent).toFixed(2)}** of it.`);
+    say(`Chromium's CPU (all its processes) over ${seconds} s at ${width}x${height}, ${variant.label}: ` +
+      `game idling at the menu ${game.percent.toFixed(0)}% of one core, ${variant.bare} page ` +
+      `${yardstick.percent.toFixed(0)}%: **${(game.percent / yardstick.percent).toFixed(2)}** of it.`);
     say('');
-    say(`By process: game ${game.parts}; bare page ${yardstick.parts}.`);
+    say(`By process: game ${game.parts}; ${variant.bare} page ${yardstick.parts}.`);
+    say('');
   }
 } catch (error) {
   console.error(`measuring failed: ${error.stack}`);
   failed = true;
 } finally {
-  served.server.close();
-  bareServed.server.close();
-  inside?.served.server.close();
+  for (const variant of variants) {
+    variant.served.server.close();
+    variant.bareServed.server.close();
+  }
 }
 process.exit(failed ? 1 : 0);

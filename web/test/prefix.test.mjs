@@ -11,7 +11,8 @@ import { webCache } from './page-watch.mjs';
 
 const check = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', 'deps', 'check-prefix.sh');
 
-const variants = [['prefix', []], ...(process.env.ANTIPODES_WEB_THREADS === '1' ? [['prefix-mt', ['-pthread']]] : [])];
+// Both prefixes: the page links the plain one and its threaded variant prefix-mt.
+const variants = [['prefix', []], ['prefix-mt', ['-pthread']]];
 
 for (const [name, flags] of variants) {
   test(`${name}: every library links and reports its version`, () => {

@@ -1,10 +1,12 @@
 #!/bin/bash
 # Everything the browser tests need, installed or built when missing: Debian's
 # chromium and imagemagick, node and npm, puppeteer-core from the lock file,
-# the bare page and the game's page (and the libraries under both, once).
-# Usage: web/test/prepare.sh [--threads]   (--threads: also the -pthread bare page)
+# the bare page and the game's page, each plain and threaded (and the
+# libraries under them, once each way).
+# Usage: web/test/prepare.sh
 set -euo pipefail
 source "$(dirname "$0")/../deps/common.sh"
+[ $# -eq 0 ] || die "usage: web/test/prepare.sh"
 
 "$WEB_DIR/deps/install-packages.sh" chromium imagemagick
 # Debian's node and npm only where there is none: a node from elsewhere often
@@ -12,7 +14,7 @@ source "$(dirname "$0")/../deps/common.sh"
 command -v node >/dev/null || "$WEB_DIR/deps/install-packages.sh" nodejs
 command -v npm >/dev/null || "$WEB_DIR/deps/install-packages.sh" npm
 "$WEB_DIR/build-bare.sh"
-[ "${1:-}" = --threads ] && "$WEB_DIR/build-bare.sh" --threads
+"$WEB_DIR/build-bare.sh" --threads
 "$WEB_DIR/build-page.sh"
 
 cd "$WEB_DIR/test"

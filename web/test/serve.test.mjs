@@ -70,6 +70,24 @@ test('server: types and isolation headers', async (t) => {
   }
 });
 
+test('server: without isolation, no COOP/COEP, the rest the same', async () => {
+  const { server: plainServer } = await startServer(path.join(top, 'site'), 0, { isolation: false });
+  try {
+    const response = await new Promise((resolve, reject) => {
+      http.get({ host: '127.0.0.1', port: plainServer.address().port, path: '/game.wasm' }, (r) => {
+        r.resume();
+        r.on('end', () => resolve(r));
+      }).on('error', reject);
+    });
+    assert.equal(response.statusCode, 200);
+    assert.equal(response.headers['content-type'], 'application/wasm');
+    assert.equal(response.headers['cross-origin-opener-policy'], undefined);
+    assert.equal(response.headers['cross-origin-embedder-policy'], undefined);
+  } finally {
+    plainServer.close();
+  }
+});
+
 test('server: gzip only when asked, and only for what compresses', async () => {
   const plain = await get('/game.wasm');
   assert.equal(plain.headers['content-encoding'], undefined);
@@ -82,6 +100,25 @@ test('server: gzip only when asked, and only for what compresses', async () => {
 
   const png = await get('/picture.png', { 'Accept-Encoding': 'gzip' });
   assert.equal(png.headers['content-encoding'], undefined);
+});
+
+test('server: an unchanged file is a 304 to a browser that has it, a changed one is sent again', async () => {
+  const first = await get('/game.js', { 'Accept-Encoding': 'gzip' });
+  const tag = first.headers.etag;
+  assert.ok(tag);
+  assert.notEqual(tag, (await get('/game.js')).headers.etag, 'gzip and plain bodies are different files to a cache');
+  const again = await get('/game.js', { 'Accept-Encoding': 'gzip', 'If-None-Match': tag });
+  assert.equal(again.status, 304);
+  assert.equal(again.body.length, 0);
+  const file = path.join(top, 'site', 'game.js');
+  fs.appendFileSync(file, 'var y = 2;\n');
+  try {
+    const changed = await get('/game.js', { 'Accept-Encoding': 'gzip', 'If-None-Match': tag });
+    assert.equal(changed.status, 200);
+    assert.match(zlib.gunzipSync(changed.body).toString(), /var y = 2;/);
+  } finally {
+    fs.writeFileSync(file, 'var x = 1;\n'.repeat(200));
+  }
 });
 
 test('server: a folder gives its index page, never a listing', async () => {
