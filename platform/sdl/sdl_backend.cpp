@@ -96,9 +96,9 @@ class SdlBackend final : public Backend {
   void Present(const std::vector<DrawOp>& ops, const PixelRect& damage) override;
   void PresentUnchanged() override { pacer_.AfterSkip(); }
 #if defined(__EMSCRIPTEN__)
-  // The picture is up. Opening the page's sound device holds up one frame for
-  // some 50 ms: better the intro's second one, the credits all but transparent,
-  // than the menu's first.
+  // The picture is up; the sound device opens at once. The page made its audio
+  // context while the code was loading (web/shell.html), which was the 10 to
+  // 70 ms of the opening that held up an intro frame; what is left is a few ms.
   void FirstFrameShown() override { audio_.Open(); }
 #else
   // The picture is up; the mixer's libraries can load while the intro plays.
