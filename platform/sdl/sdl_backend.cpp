@@ -97,8 +97,8 @@ class SdlBackend final : public Backend {
   void PresentUnchanged() override { pacer_.AfterSkip(); }
 #if defined(__EMSCRIPTEN__)
   // The picture is up; the sound device opens at once. The page made its audio
-  // context while the code was loading (web/shell.html), which was the 10 to
-  // 70 ms of the opening that held up an intro frame; what is left is a few ms.
+  // context while the code was loading (web/shell.html): that was nearly all of
+  // the opening, up to some 70 ms that held up an intro frame. A few ms are left.
   void FirstFrameShown() override { audio_.Open(); }
 #else
   // The picture is up; the mixer's libraries can load while the intro plays.
