@@ -55,7 +55,8 @@ struct IdleDecode {
       : decoder(data, size), request(std::move(r)) {}
   VorbisDecoder decoder;
   std::shared_ptr<DecodeRequest> request;
-  bool finished = false;
+  bool decoded = false;   // every block is decoded; the samples wait to be taken
+  bool finished = false;  // taken
 };
 
 std::vector<std::weak_ptr<IdleDecode>>& IdleDecodes() {
@@ -75,27 +76,31 @@ std::future<Pcm> DecodeInIdleTime(const unsigned char* data, size_t size,
 
 }  // namespace
 
-void DecodeWhileIdle(int64_t deadlineNs) {
-  if (!Gate()->open) return;
+bool DecodeWhileIdle(int64_t deadlineNs) {
+  auto& decodes = IdleDecodes();
+  if (!Gate()->open) return !decodes.empty();
   // A block takes about a millisecond: stop early enough not to make the frame late.
   constexpr int64_t kMarginNs = 3'000'000;
   Backend& backend = CurrentBackend();
-  auto& decodes = IdleDecodes();
   for (auto it = decodes.begin(); it != decodes.end();) {
     const std::shared_ptr<IdleDecode> decode = it->lock();
-    if (!decode || decode->finished || decode->request->cancelled) {
+    if (!decode || decode->decoded || decode->finished || decode->request->cancelled) {
       it = decodes.erase(it);
       continue;
     }
     while (backend.NowNs() < deadlineNs - kMarginNs) {
-      if (!decode->decoder.Step()) break;
+      if (!decode->decoder.Step()) {
+        decode->decoded = true;
+        break;
+      }
     }
-    if (backend.NowNs() >= deadlineNs - kMarginNs) return;
+    if (backend.NowNs() >= deadlineNs - kMarginNs) return !decode->decoded || std::next(it) != decodes.end();
     ++it;
   }
+  return !decodes.empty();
 }
 #else
-void DecodeWhileIdle(int64_t /*deadlineNs*/) {}  // workers decode in the background
+bool DecodeWhileIdle(int64_t /*deadlineNs*/) { return false; }  // workers decode in the background
 #endif
 
 void StartBackgroundDecoding() {
