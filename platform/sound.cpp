@@ -116,32 +116,34 @@ void BeginIdleDecode(IdleDecode& decode) {
 
 }  // namespace
 
-void DecodeWhileIdle(int64_t deadlineNs) {
-  if (!Gate()->open) return;
+bool DecodeWhileIdle(int64_t deadlineNs) {
+  auto& decodes = IdleDecodes();
+  if (!Gate()->open) return !decodes.empty();
   // A block takes about a millisecond: stop early enough not to make the frame late.
   constexpr int64_t kMarginNs = 3'000'000;
   Backend& backend = CurrentBackend();
-  auto& decodes = IdleDecodes();
   for (auto it = decodes.begin(); it != decodes.end();) {
     const std::shared_ptr<IdleDecode> decode = it->lock();
     if (!decode || decode->taken || decode->request->cancelled) {
       it = decodes.erase(it);
       continue;
     }
-    if (!decode->decoder) {  // its bytes are still arriving
+    if (!decode->decoder) {  // its bytes are still arriving: nothing to do yet
       ++it;
       continue;
     }
     bool more = true;
     while (backend.NowNs() < deadlineNs - kMarginNs && (more = decode->decoder->Step())) {
     }
-    if (more) return;  // out of time; this one goes on at the next idle moment
+    if (more) return true;  // out of time; this one goes on at the next idle moment
     decode->request->done = true;
     it = decodes.erase(it);
   }
+  // What waits for its bytes asks for no idle time until they are there.
+  return false;
 }
 #else
-void DecodeWhileIdle(int64_t /*deadlineNs*/) {}  // workers decode in the background
+bool DecodeWhileIdle(int64_t /*deadlineNs*/) { return false; }  // workers decode in the background
 #endif
 
 void StartBackgroundDecoding() {

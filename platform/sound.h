@@ -89,6 +89,7 @@ void StartBackgroundDecoding();
 // Where there are no threads to decode on (a browser page that is not
 // cross-origin isolated), background decodes run in the game's idle time: a
 // backend about to wait until deadlineNs calls this first. Elsewhere it does nothing.
-void DecodeWhileIdle(int64_t deadlineNs);
+// True while background decodes are left for later idle time.
+bool DecodeWhileIdle(int64_t deadlineNs);
 
 }  // namespace platform

@@ -95,9 +95,16 @@ bool SdlAudio::Ready() {
     }
   }
   if (failed) {
-    std::fprintf(stderr, "antipodes: no audio device (%s); playing without sound\n",
+#if defined(__EMSCRIPTEN__)
+    // A browser without Web Audio is a page that plays silent, not a fault: the
+    // page shows the game's error stream as the console's errors.
+    std::FILE* const report = stdout;
+#else
+    std::FILE* const report = stderr;
+#endif
+    std::fprintf(report, "antipodes: no audio device (%s); playing without sound\n",
                  !reason.empty() ? reason.c_str() : "unknown reason");
-    std::fflush(stderr);
+    std::fflush(report);
     return false;
   }
   mix_->QuerySpec(&rate_, &format_, &channels_);

@@ -99,9 +99,9 @@ class SdlBackend final : public Backend {
     pacer_.AfterSkip();
   }
 #if defined(__EMSCRIPTEN__)
-  // The picture is up. Opening the page's sound device holds up one frame for
-  // some 50 ms: better the intro's second one, the credits all but transparent,
-  // than the menu's first.
+  // The picture is up; the sound device opens at once. The page made its audio
+  // context while the code was loading (web/shell.html): that was nearly all of
+  // the opening, up to some 70 ms that held up an intro frame. A few ms are left.
   void FirstFrameShown() override { audio_.Open(); }
 #else
   // The picture is up; the mixer's libraries can load while the intro plays.

@@ -24,7 +24,9 @@ export function findChromium() {
   throw new Error('no chromium on PATH; install Debian\'s chromium package or set CHROMIUM');
 }
 
-export function chromiumFlags(userDataDir) {
+// autoplay: Chromium's --autoplay-policy. The tests' default lets a page play
+// sound before any gesture; 'user-gesture-required' is what a player's browser does.
+export function chromiumFlags(userDataDir, { autoplay = 'no-user-gesture-required' } = {}) {
   const flags = [
     '--headless',
     '--use-angle=swiftshader',
@@ -37,7 +39,7 @@ export function chromiumFlags(userDataDir) {
     '--disable-quic',
     '--no-first-run',
     '--no-default-browser-check',
-    '--autoplay-policy=no-user-gesture-required',
+    `--autoplay-policy=${autoplay}`,
     `--user-data-dir=${userDataDir}`,
   ];
   // Chromium's sandbox refuses to start as root; as anyone else it stays on.
@@ -46,7 +48,7 @@ export function chromiumFlags(userDataDir) {
 }
 
 // Resolves to { browser, close }; close() also removes the fresh profile.
-export async function launchChromium({ width = 800, height = 600 } = {}) {
+export async function launchChromium({ width = 800, height = 600, autoplay } = {}) {
   const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'antipodes-chromium-'));
   let browser;
   try {
@@ -54,7 +56,7 @@ export async function launchChromium({ width = 800, height = 600 } = {}) {
       executablePath: findChromium(),
       // Our own --headless is in the flags, so puppeteer adds none of its own.
       headless: false,
-      args: [...chromiumFlags(userDataDir), `--window-size=${width},${height}`],
+      args: [...chromiumFlags(userDataDir, { autoplay }), `--window-size=${width},${height}`],
       ignoreDefaultArgs: ['--disable-gpu'],
       defaultViewport: { width, height },
     });

@@ -12,67 +12,10 @@ import os from 'node:os';
 import path from 'node:path';
 import { startServer } from '../serve.mjs';
 import { launchChromium } from './browser.mjs';
-import { webCache } from './page-watch.mjs';
+import { aimTip, count, isRed, menOnField, menuTurn, toPage } from './game-view.mjs';
 import {
-  aimTip, count, fieldColumns, isDark, isRed, menOnField, menuTurn, snapshot, terrainColumns, toPage,
-} from './game-view.mjs';
-
-const pageFolder = path.join(webCache, 'page');
-const shotFolder = path.join(webCache, 'test-output');
-const deadlineMs = 30000;
-
-// Records the loudest sample the page's audio has produced (SDL2 plays
-// through a ScriptProcessorNode; its handler fills each output buffer).
-function listenToAudio() {
-  window.antipodesAudioPeak = 0;
-  const slot = Object.getOwnPropertyDescriptor(ScriptProcessorNode.prototype, 'onaudioprocess');
-  Object.defineProperty(ScriptProcessorNode.prototype, 'onaudioprocess', {
-    configurable: true,
-    get() { return slot.get.call(this); },
-    set(handler) {
-      slot.set.call(this, (event) => {
-        handler(event);
-        const out = event.outputBuffer;
-        for (let c = 0; c < out.numberOfChannels; ++c) {
-          for (const v of out.getChannelData(c)) if (Math.abs(v) > window.antipodesAudioPeak) window.antipodesAudioPeak = Math.abs(v);
-        }
-      });
-    },
-  });
-}
-
-// Polls the screen until look(shot) gives something other than null/false.
-async function waitForView(page, look, what) {
-  const deadline = Date.now() + deadlineMs;
-  let shot;
-  do {
-    shot = await snapshot(page);
-    const seen = look(shot);
-    if (seen !== null && seen !== false && seen !== undefined) return { shot, seen };
-  } while (Date.now() < deadline);
-  fs.mkdirSync(shotFolder, { recursive: true });
-  const file = path.join(shotFolder, `missed-${what.replace(/\W+/g, '-')}.png`);
-  fs.writeFileSync(file, await page.screenshot({ type: 'png' }));
-  assert.fail(`the screen never showed ${what} (last screen: ${file})`);
-}
-
-const introShown = (shot) => count(shot, 0, [100, 140, 300, 260], isDark) > 400;
-
-// A match is on when the field shows its 40 columns, each at one height.
-function matchOn(shot) {
-  for (const turn of [0, 180]) {
-    const columns = fieldColumns(shot, turn);
-    const groups = terrainColumns(columns);
-    const level = groups.filter((g) => g.top >= 100 && g.top <= 299 && g.agree >= 6).length;
-    if (level >= 36) return { turn, groups, columns };
-  }
-  return null;
-}
-
-async function clickCanvas(page, geo, turn, cx, cy) {
-  const [x, y] = toPage(geo, turn, cx, cy);
-  await page.mouse.click(x, y);
-}
+  clickCanvas, deadlineMs, introShown, listenToAudio, matchOn, openGame, pageFolder, shotFolder, waitForView,
+} from './game-play.mjs';
 
 const variants = [
   { label: 'threaded, served cross-origin isolated', isolation: true, variant: 'threads', script: 'index-mt.js' },
@@ -102,20 +45,7 @@ for (const { label, isolation, variant, script } of variants) describe(`the game
 
   test('the intro shows the credits image, and a key goes on to the menu', async () => {
     // A page of its own, with the audio listener in place before the game starts.
-    opened = await (async () => {
-      const p = await chromium.browser.newPage();
-      await p.setViewport({ width: 800, height: 600, hasTouch: true });
-      await p.evaluateOnNewDocument(listenToAudio);
-      const messages = [];
-      const problems = [];
-      p.on('console', (m) => {
-        messages.push(`${m.type()}: ${m.text()}`);
-        if (m.type() === 'error') problems.push(`console error: ${m.text()}`);
-      });
-      p.on('pageerror', (e) => problems.push(`uncaught: ${e.message}`));
-      await p.goto(server.url, { waitUntil: 'load' });
-      return { page: p, messages, problems };
-    })();
+    opened = await openGame(chromium.browser, server.url, [listenToAudio]);
     page = opened.page;
     await waitForView(page, introShown, 'the credits image');
     await page.keyboard.press('a');

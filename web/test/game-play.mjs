@@ -1,0 +1,87 @@
+// Playing the game's page (build-web/page, made by web/build-page.sh) as a
+// player would, for the tests: opening it with its console watched, waiting
+// for what the screen shows (with a deadline, never for a fixed time), and
+// clicking on the canvas.
+
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { webCache } from './page-watch.mjs';
+import { count, fieldColumns, isDark, snapshot, terrainColumns, toPage } from './game-view.mjs';
+
+export const pageFolder = path.join(webCache, 'page');
+export const shotFolder = path.join(webCache, 'test-output');
+export const deadlineMs = 30000;
+
+// Records the loudest sample the page's audio has produced (SDL2 plays
+// through a ScriptProcessorNode; its handler fills each output buffer).
+// Runs in the page, before the game starts.
+export function listenToAudio() {
+  window.antipodesAudioPeak = 0;
+  const slot = Object.getOwnPropertyDescriptor(ScriptProcessorNode.prototype, 'onaudioprocess');
+  Object.defineProperty(ScriptProcessorNode.prototype, 'onaudioprocess', {
+    configurable: true,
+    get() { return slot.get.call(this); },
+    set(handler) {
+      slot.set.call(this, (event) => {
+        handler(event);
+        const out = event.outputBuffer;
+        for (let c = 0; c < out.numberOfChannels; ++c) {
+          for (const v of out.getChannelData(c)) if (Math.abs(v) > window.antipodesAudioPeak) window.antipodesAudioPeak = Math.abs(v);
+        }
+      });
+    },
+  });
+}
+
+// Opens the game in a new tab of browser, 800 x 600 with touch, each of
+// inPage run in the page before its own scripts; resolves to { page,
+// messages, problems } where problems collects console errors and uncaught
+// exceptions from the first byte on.
+export async function openGame(browser, url, inPage = []) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: 800, height: 600, hasTouch: true });
+  for (const script of inPage) await page.evaluateOnNewDocument(script);
+  const messages = [];
+  const problems = [];
+  page.on('console', (m) => {
+    messages.push(`${m.type()}: ${m.text()}`);
+    if (m.type() === 'error') problems.push(`console error: ${m.text()}`);
+  });
+  page.on('pageerror', (e) => problems.push(`uncaught: ${e.message}`));
+  await page.goto(url, { waitUntil: 'load' });
+  return { page, messages, problems };
+}
+
+// Polls the screen until look(shot) gives something other than null/false.
+export async function waitForView(page, look, what) {
+  const deadline = Date.now() + deadlineMs;
+  let shot;
+  do {
+    shot = await snapshot(page);
+    const seen = look(shot);
+    if (seen !== null && seen !== false && seen !== undefined) return { shot, seen };
+  } while (Date.now() < deadline);
+  fs.mkdirSync(shotFolder, { recursive: true });
+  const file = path.join(shotFolder, `missed-${what.replace(/\W+/g, '-')}.png`);
+  fs.writeFileSync(file, await page.screenshot({ type: 'png' }));
+  assert.fail(`the screen never showed ${what} (last screen: ${file})`);
+}
+
+export const introShown = (shot) => count(shot, 0, [100, 140, 300, 260], isDark) > 400;
+
+// A match is on when the field shows its 40 columns, each at one height.
+export function matchOn(shot) {
+  for (const turn of [0, 180]) {
+    const columns = fieldColumns(shot, turn);
+    const groups = terrainColumns(columns);
+    const level = groups.filter((g) => g.top >= 100 && g.top <= 299 && g.agree >= 6).length;
+    if (level >= 36) return { turn, groups, columns };
+  }
+  return null;
+}
+
+export async function clickCanvas(page, geo, turn, cx, cy) {
+  const [x, y] = toPage(geo, turn, cx, cy);
+  await page.mouse.click(x, y);
+}
