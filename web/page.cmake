@@ -92,7 +92,10 @@ target_link_options(antipodes PRIVATE
 set(ANTIPODES_CLOSURE_COMPILER ${CMAKE_SOURCE_DIR}/web/tools/node_modules/.bin/google-closure-compiler
     CACHE FILEPATH "The Closure Compiler emcc minifies the page's JavaScript with")
 if(EXISTS ${ANTIPODES_CLOSURE_COMPILER})
-  target_link_options(antipodes PRIVATE --closure 1)
+  # The names the shell shares with SDL2's script are kept (web/closure-externs.js).
+  target_link_options(antipodes PRIVATE --closure 1
+    "--closure-args=--externs=${CMAKE_SOURCE_DIR}/web/closure-externs.js")
+  set_property(TARGET antipodes APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/closure-externs.js)
   # emcc finds the compiler through its configuration, which this variable sets.
   set_property(TARGET antipodes PROPERTY CXX_LINKER_LAUNCHER
                ${CMAKE_COMMAND} -E env EM_CLOSURE_COMPILER=${ANTIPODES_CLOSURE_COMPILER})

@@ -12,7 +12,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { startServer } from '../serve.mjs';
 import { launchChromium } from './browser.mjs';
-import { aimTip, count, isRed, menOnField, menuTurn, toPage } from './game-view.mjs';
+import { aimTip, count, isRed, menOnField, menuTurn, snapshot, toPage } from './game-view.mjs';
 import {
   clickCanvas, deadlineMs, introShown, listenToAudio, matchOn, openGame, pageFolder, shotFolder, waitForView,
 } from './game-play.mjs';
