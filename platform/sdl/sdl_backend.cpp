@@ -220,6 +220,9 @@ bool SdlBackend::OpenDisplay(const DesktopMode& mode, std::string& error) {
   if (context_ == nullptr) {
     error = std::string("Unable to create GL Context: ") + SDL_GetError();
     CloseWindow();
+#if defined(__EMSCRIPTEN__)
+    web::ShowCannotDraw();  // the browser gives the canvas no WebGL
+#endif
     return false;
   }
   std::string reason;

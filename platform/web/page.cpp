@@ -11,4 +11,8 @@ void ShowEndScreen(int status) {
   EM_ASM({ if (typeof window["antipodesEnded"] === "function") window["antipodesEnded"]($0); }, status);
 }
 
+void ShowCannotDraw() {
+  EM_ASM({ if (typeof window["antipodesCannotDraw"] === "function") window["antipodesCannotDraw"](); });
+}
+
 }  // namespace platform::web

@@ -6,4 +6,8 @@ namespace platform::web {
 // end screen, with a way to play again, instead of a dead canvas.
 void ShowEndScreen(int status);
 
+// The page's canvas gives the game no WebGL context: the page says that the
+// game needs WebGL (before the end screen, which it then leaves out).
+void ShowCannotDraw();
+
 }  // namespace platform::web
