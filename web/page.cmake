@@ -68,6 +68,10 @@ target_link_options(antipodes PRIVATE
   ${ANTIPODES_WEB_OPT}
   ${web_loop_options}
   -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1
+  # glGetError reports WebGL's own errors only, not also those emscripten's GL
+  # layer records of its own; the browsers a page of WebGL 1 runs in all decode
+  # text with TextDecoder.
+  -sGL_TRACK_ERRORS=0 -sTEXTDECODER=2
   ${web_variant_options}
   # The smaller allocator: the game allocates little once a match runs.
   -sMALLOC=emmalloc
@@ -115,3 +119,9 @@ foreach(name IN LISTS ANTIPODES_PAGE_FILES)
 endforeach()
 add_custom_target(antipodes_page_files ALL DEPENDS ${page_files})
 add_dependencies(antipodes antipodes_page_files)
+
+# Nothing the page runs throws: the headless test backend's exit does, and it
+# is not part of the page.
+foreach(page_library antipodes_platform antipodes_sdl antipodes_game antipodes_assets antipodes)
+  target_compile_options(${page_library} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions>)
+endforeach()
