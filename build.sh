@@ -3,7 +3,8 @@
 #   ./build.sh play   install what is missing, build, start the game
 #   ./build.sh test   install what is missing, build, run every test (the browser's too)
 #   ./build.sh web    install what is missing, build the browser page into build-web/page
-#   ./build.sh serve  serve that page on 127.0.0.1 (PORT=... to choose the port)
+#   ./build.sh serve  serve that page on 127.0.0.1 (PORT=... to choose the port,
+#                     THREADS=1 for its threaded variant)
 # Extra: ./build.sh build (build only), BUILD_DIR=... to build elsewhere.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -72,7 +73,11 @@ case "${1:-}" in
   serve)
     page=${ANTIPODES_WEB_CACHE:-build-web}/page
     [ -f "$page/index.html" ] || { echo "no page in $page yet: run ./build.sh web first" >&2; exit 1; }
-    exec node web/serve.mjs "$page" "${PORT:-8080}"
+    # The plain page, smaller and quicker to start; THREADS=1 serves it cross-origin
+    # isolated, where it runs its threaded variant.
+    isolation=(--no-isolation)
+    [ "${THREADS:-0}" = 1 ] && isolation=()
+    exec node web/serve.mjs "${isolation[@]}" "$page" "${PORT:-8080}"
     ;;
   build)
     install_missing
