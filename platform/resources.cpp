@@ -54,12 +54,6 @@ const Resource* FindResource(std::string_view name) {
   return nullptr;
 }
 
-std::vector<std::string> ResourceNames() {
-  std::vector<std::string> names;
-  for (const Resource& r : Table()) names.push_back(r.name);
-  return names;
-}
-
 void ClearResources() {
   Table().clear();
   LateFiles().clear();

@@ -34,8 +34,6 @@ struct Resource {
 void RegisterResource(std::string name, const void* data, int32_t length);
 // The entry with exactly this name, or nullptr.
 const Resource* FindResource(std::string_view name);
-// The built-in entries' names, in the order they were registered.
-std::vector<std::string> ResourceNames();
 // Forgets every entry, built in or late, and whoever waited for one (tests use
 // it to start from an empty table).
 void ClearResources();

@@ -2,9 +2,7 @@
 
 #include <condition_variable>
 #include <cstdio>
-#include <map>
 #include <optional>
-#include <set>
 
 #include "platform/backend.h"
 #include "platform/resources.h"
@@ -116,47 +114,6 @@ void BeginIdleDecode(IdleDecode& decode) {
   decode.decoder.emplace(r.data, r.size);
 }
 
-// The sounds the game loads whole when it asks for them (LoadSound: the menu's,
-// at the end of the intro) decode ahead in idle moments too, from the first
-// frame on, before the long ones: decoded on the spot they made frames late.
-// LoadSound takes what is done and finishes the rest.
-std::map<std::string, std::shared_ptr<IdleDecode>, std::less<>>& DecodedAhead() {
-  static std::map<std::string, std::shared_ptr<IdleDecode>, std::less<>> ahead;
-  return ahead;
-}
-std::set<std::string, std::less<>>& BackgroundNames() {  // what LoadSoundInBackground took
-  static std::set<std::string, std::less<>> names;
-  return names;
-}
-
-void DecodeAhead() {
-  std::vector<std::weak_ptr<IdleDecode>> first;
-  for (const std::string& name : ResourceNames()) {
-    if (!name.ends_with(".ogg") || BackgroundNames().contains(name) || DecodedAhead().contains(name)) continue;
-    const Resource* file = FindResource(name);
-    if (file == nullptr || file->arriving || file->data == nullptr || file->length <= 0) continue;
-    auto request = std::make_shared<DecodeRequest>();
-    request->gate = Gate();
-    TakeBytes(*request, file);
-    auto decode = std::make_shared<IdleDecode>(request);
-    BeginIdleDecode(*decode);
-    DecodedAhead().emplace(name, decode);
-    first.push_back(decode);
-  }
-  auto& decodes = IdleDecodes();
-  decodes.insert(decodes.begin(), first.begin(), first.end());
-}
-
-// The samples of a sound decoded ahead, or nothing if it was not.
-std::optional<Pcm> TakeDecodedAhead(std::string_view name) {
-  const auto it = DecodedAhead().find(name);
-  if (it == DecodedAhead().end()) return std::nullopt;
-  const std::shared_ptr<IdleDecode> decode = it->second;
-  DecodedAhead().erase(it);
-  decode->taken = true;
-  return decode->decoder->Take();
-}
-
 }  // namespace
 
 bool DecodeWhileIdle(int64_t deadlineNs) {
@@ -197,9 +154,6 @@ void StartBackgroundDecoding() {
     gate.open = true;
   }
   gate.changed.notify_all();
-#if ANTIPODES_IDLE_DECODING
-  DecodeAhead();
-#endif
 }
 
 Pcm DecodeVorbis(const unsigned char* data, size_t size) { return VorbisDecoder(data, size).Take(); }
@@ -259,12 +213,7 @@ double Sound::Seconds() {
 SoundPtr LoadSound(std::string_view url, int flags) {
   auto stream = OpenStream(url);
   if (!stream) return nullptr;
-#if ANTIPODES_IDLE_DECODING
-  std::optional<Pcm> ahead = TakeDecodedAhead(FindUrl(url)->name);
-  Pcm pcm = ahead ? std::move(*ahead) : DecodeVorbis(stream->Data(), stream->Size());
-#else
   Pcm pcm = DecodeVorbis(stream->Data(), stream->Size());
-#endif
   if (pcm.channels == 0) return nullptr;
   return std::make_shared<Sound>(std::string(url.substr(url.rfind(':') + 1)), (flags & 1) != 0,
                                  std::move(pcm));
@@ -274,9 +223,6 @@ SoundPtr LoadSoundInBackground(std::string_view url, int flags) {
   const Resource* file = FindUrl(url);
   if (file == nullptr) return nullptr;
   const std::string name = file->name;
-#if ANTIPODES_IDLE_DECODING
-  BackgroundNames().insert(name);
-#endif
   auto request = std::make_shared<DecodeRequest>();
   request->gate = Gate();
   request->arriving = file->arriving;
