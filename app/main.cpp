@@ -3,7 +3,7 @@
 
 #include "app/command_line.h"
 #include "app/game.h"
-#include "platform/net_setup.h"
+#include "net/net_setup.h"
 #include "platform/platform.h"
 #include "platform/shipped_backend.h"
 

@@ -2,7 +2,7 @@
 
 #include "battle/match_hash.h"
 #include "battle/team.h"
-#include "platform/net_play.h"
+#include "net/net_play.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "state/globals.h"

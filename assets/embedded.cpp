@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/resources.h"
+#include "platform/files/resources.h"
 
 // The bytes are pulled in by the build's .incbin file, one begin/end pair per file.
 #define ANTIPODES_FILE(n) \

@@ -5,7 +5,7 @@
 
 #include "battle/man.h"
 #include "battle/team.h"
-#include "platform/net_play.h"
+#include "net/net_play.h"
 #include "screen/screen.h"
 #include "state/globals.h"
 

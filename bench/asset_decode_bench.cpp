@@ -5,9 +5,9 @@
 #include <string>
 
 #include "assets/embedded.h"
-#include "platform/image.h"
-#include "platform/resources.h"
-#include "platform/sound.h"
+#include "platform/draw/image.h"
+#include "platform/files/resources.h"
+#include "platform/sound/sound.h"
 
 namespace {
 

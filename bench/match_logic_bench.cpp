@@ -14,7 +14,7 @@
 #include "platform/backend.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
-#include "platform/resources.h"
+#include "platform/files/resources.h"
 #include "state/globals.h"
 #include "tests/support/headless_game.h"
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "battle/team.h"
-#include "platform/keys.h"
-#include "platform/layer_state.h"
-#include "platform/net/session.h"
+#include "platform/input/keys.h"
+#include "platform/layer/layer_state.h"
+#include "net/session.h"
 #include "state/globals.h"
 #include "tests/support/memory_link.h"
 #include "tests/unit/net_fixtures.h"

@@ -34,7 +34,7 @@
 #include "palette/palette.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
-#include "platform/resources.h"
+#include "platform/files/resources.h"
 #include "state/globals.h"
 #include "tests/support/headless_game.h"
 #include "tests/unit/match_invariants.h"

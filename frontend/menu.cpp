@@ -4,7 +4,7 @@
 
 #include "battle/match.h"
 #include "palette/palette.h"
-#include "platform/net_play.h"
+#include "net/net_play.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "state/globals.h"

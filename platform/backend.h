@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/damage.h"
-#include "platform/draw_op.h"
-#include "platform/input_state.h"
-#include "platform/sound.h"
+#include "platform/draw/damage.h"
+#include "platform/draw/draw_op.h"
+#include "platform/input/input_state.h"
+#include "platform/sound/sound.h"
 
 namespace platform {
 

@@ -9,12 +9,12 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/image.h"
-#include "platform/keys.h"
-#include "platform/pixmap.h"
-#include "platform/resources.h"
-#include "platform/sound.h"
-#include "platform/virtual_screen.h"  // kBorderWholeScale, kBorderExactFit
+#include "platform/draw/image.h"
+#include "platform/input/keys.h"
+#include "platform/draw/pixmap.h"
+#include "platform/files/resources.h"
+#include "platform/sound/sound.h"
+#include "platform/canvas/virtual_screen.h"  // kBorderWholeScale, kBorderExactFit
 
 namespace platform {
 

@@ -12,7 +12,7 @@
 
 #include "platform/backend.h"
 #include "platform/headless/raster.h"
-#include "platform/layer_state.h"
+#include "platform/layer/layer_state.h"
 
 namespace platform {
 

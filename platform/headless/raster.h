@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/damage.h"
-#include "platform/draw_op.h"
+#include "platform/draw/damage.h"
+#include "platform/draw/draw_op.h"
 
 namespace platform {
 

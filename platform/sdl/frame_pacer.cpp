@@ -5,7 +5,7 @@
 #if defined(__EMSCRIPTEN__)
 #include <emscripten.h>
 
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 #include "platform/web/frame_clock.h"
 #endif
 

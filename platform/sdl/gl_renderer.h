@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/damage.h"
-#include "platform/draw_op.h"
-#include "platform/image.h"
+#include "platform/draw/damage.h"
+#include "platform/draw/draw_op.h"
+#include "platform/draw/image.h"
 
 namespace platform::sdl {
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "platform/backend.h"
-#include "platform/pending_starts.h"
+#include "platform/sound/pending_starts.h"
 
 namespace platform::sdl {
 

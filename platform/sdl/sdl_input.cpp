@@ -1,6 +1,6 @@
 #include "platform/sdl/sdl_input.h"
 
-#include "platform/keys.h"
+#include "platform/input/keys.h"
 
 namespace platform::sdl {
 

@@ -4,7 +4,7 @@
 
 #include <deque>
 
-#include "platform/input_state.h"
+#include "platform/input/input_state.h"
 
 namespace platform::sdl {
 

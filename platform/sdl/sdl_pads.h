@@ -8,7 +8,7 @@
 #include <map>
 #include <memory>
 
-#include "platform/pad.h"
+#include "platform/input/pad.h"
 
 namespace platform::sdl {
 

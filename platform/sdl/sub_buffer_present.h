@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "platform/damage.h"
+#include "platform/draw/damage.h"
 
 namespace platform::sdl {
 

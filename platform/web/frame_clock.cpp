@@ -6,7 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/platform.h"
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 
 namespace platform::web {
 namespace {

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "platform/resources.h"
+#include "platform/files/resources.h"
 
 extern "C" {
 

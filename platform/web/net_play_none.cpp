@@ -1,8 +1,8 @@
 // A page has no network play (no UDP, no command line to ask for it), so no
 // session is ever installed: the layer's network calls answer as an unconnected
 // desktop game does, without linking the session and its codec into the page.
-#include "platform/net_play.h"
-#include "platform/net/play_state.h"
+#include "net/net_play.h"
+#include "net/play_state.h"
 
 namespace platform {
 

@@ -1,10 +1,10 @@
 // A page cannot send or receive UDP, so the browser build has no network play
-// (platform/net_setup.h is the contract). The page never asks for it: it has
+// (net/net_setup.h is the contract). The page never asks for it: it has
 // no command line.
 #include <cstdio>
 
-#include "platform/net/packet.h"
-#include "platform/net_setup.h"
+#include "net/packet.h"
+#include "net/net_setup.h"
 
 namespace platform {
 namespace {

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/net/transport.h"
+#include "net/transport.h"
 
 class HandTransport final : public platform::net::Transport {
  public:

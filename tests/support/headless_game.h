@@ -12,7 +12,7 @@
 #include "battle/team.h"
 #include "palette/palette.h"
 #include "platform/headless/headless_backend.h"
-#include "platform/layer_state.h"
+#include "platform/layer/layer_state.h"
 #include "platform/platform.h"
 #include "state/globals.h"
 

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/net/transport.h"
+#include "net/transport.h"
 
 struct LinkFaults {
   double loss = 0.0;       // chance a datagram never arrives

@@ -1,7 +1,7 @@
 // The canvas mapping onto the screen and the pointer's way back through it.
 #include <gtest/gtest.h>
 
-#include "platform/layer_state.h"
+#include "platform/layer/layer_state.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "state/globals.h"

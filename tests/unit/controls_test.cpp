@@ -12,7 +12,7 @@
 #include "battle/man.h"
 #include "battle/shot.h"
 #include "battle/team.h"
-#include "platform/layer_state.h"
+#include "platform/layer/layer_state.h"
 #include "platform/platform.h"
 #include "state/globals.h"
 #include "tests/unit/team_fixtures.h"

@@ -4,7 +4,7 @@
 // hears once that the first frame is up.
 #include <gtest/gtest.h>
 
-#include "platform/layer_state.h"
+#include "platform/layer/layer_state.h"
 #include "platform/platform.h"
 #include "tests/unit/test_support.h"
 

@@ -5,9 +5,9 @@
 #include <set>
 #include <string>
 
-#include "platform/image.h"
-#include "platform/resources.h"
-#include "platform/sound.h"
+#include "platform/draw/image.h"
+#include "platform/files/resources.h"
+#include "platform/sound/sound.h"
 #include "tests/unit/test_support.h"
 
 using namespace platform;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "frontend/intro.h"
-#include "platform/layer_state.h"
+#include "platform/layer/layer_state.h"
 #include "platform/platform.h"
 #include "state/globals.h"
 #include "tests/unit/test_support.h"

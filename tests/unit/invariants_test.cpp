@@ -12,7 +12,7 @@
 #include <string>
 
 #include "battle/match.h"
-#include "platform/layer_state.h"
+#include "platform/layer/layer_state.h"
 #include "platform/platform.h"
 #include "state/globals.h"
 #include "tests/support/headless_game.h"

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/pending_starts.h"
+#include "platform/sound/pending_starts.h"
 #include "platform/platform.h"
-#include "platform/resources.h"
-#include "platform/sound.h"
+#include "platform/files/resources.h"
+#include "platform/sound/sound.h"
 #include "tests/unit/test_support.h"
 
 using namespace platform;

@@ -8,7 +8,7 @@
 #include "battle/level.h"
 #include "battle/man.h"
 #include "battle/team.h"
-#include "platform/layer_state.h"
+#include "platform/layer/layer_state.h"
 #include "tests/unit/battle_fixtures.h"
 #include "tests/unit/test_support.h"
 

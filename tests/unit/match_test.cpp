@@ -10,7 +10,7 @@
 #include "battle/match.h"
 #include "battle/shot.h"
 #include "battle/team.h"
-#include "platform/layer_state.h"
+#include "platform/layer/layer_state.h"
 #include "platform/platform.h"
 #include "state/globals.h"
 #include "tests/unit/test_support.h"

@@ -11,7 +11,7 @@
 #include "frontend/intro.h"
 #include "frontend/menu.h"
 #include "palette/palette.h"
-#include "platform/layer_state.h"
+#include "platform/layer/layer_state.h"
 #include "platform/platform.h"
 #include "state/globals.h"
 #include "tests/unit/test_support.h"

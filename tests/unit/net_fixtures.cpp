@@ -4,8 +4,8 @@
 
 #include "battle/match_hash.h"
 #include "battle/shot.h"
-#include "platform/net/input_record.h"
-#include "platform/random_state.h"
+#include "net/input_record.h"
+#include "platform/layer/random_state.h"
 #include "tests/support/headless_game.h"
 
 using namespace platform;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/headless/headless_backend.h"
-#include "platform/layer_state.h"
-#include "platform/net/session.h"
+#include "platform/layer/layer_state.h"
+#include "net/session.h"
 #include "state/globals.h"
 
 // What a person does in one frame: the pointer on the canvas, the left button,

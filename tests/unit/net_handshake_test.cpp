@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/net/packet.h"
-#include "platform/net/session.h"
+#include "net/packet.h"
+#include "net/session.h"
 #include "tests/support/memory_link.h"
 
 using namespace platform::net;

@@ -6,8 +6,8 @@
 #include <memory>
 #include <optional>
 
-#include "platform/net/packet.h"
-#include "platform/net/session.h"
+#include "net/packet.h"
+#include "net/session.h"
 #include "tests/support/hand_transport.h"
 
 using namespace platform::net;

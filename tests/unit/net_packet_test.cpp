@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/net/packet.h"
+#include "net/packet.h"
 
 using namespace platform::net;
 

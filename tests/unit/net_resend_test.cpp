@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/net/packet.h"
-#include "platform/net/session.h"
+#include "net/packet.h"
+#include "net/session.h"
 #include "tests/support/hand_transport.h"
 
 using namespace platform::net;

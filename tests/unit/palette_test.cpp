@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "palette/palette.h"
-#include "platform/layer_state.h"
+#include "platform/layer/layer_state.h"
 #include "state/globals.h"
 #include "tests/unit/test_support.h"
 

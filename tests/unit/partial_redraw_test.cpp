@@ -10,9 +10,9 @@
 
 #include "app/game.h"
 #include "battle/match.h"
-#include "platform/damage.h"
+#include "platform/draw/damage.h"
 #include "platform/headless/raster.h"
-#include "platform/layer_state.h"
+#include "platform/layer/layer_state.h"
 #include "platform/platform.h"
 #include "state/globals.h"
 #include "tests/unit/test_support.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "assets/embedded.h"
-#include "platform/resources.h"
+#include "platform/files/resources.h"
 #include "tests/unit/test_support.h"
 
 using namespace platform;

@@ -1,7 +1,7 @@
 // The half-turn animation, its request protocol, and the scaling-mode keys.
 #include <gtest/gtest.h>
 
-#include "platform/layer_state.h"
+#include "platform/layer/layer_state.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "state/globals.h"

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/resources.h"
-#include "platform/sound.h"
+#include "platform/files/resources.h"
+#include "platform/sound/sound.h"
 #include "tests/unit/test_support.h"
 
 using namespace platform;

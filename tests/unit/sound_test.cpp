@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/platform.h"
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 #include "tests/unit/test_support.h"
 
 using namespace platform;

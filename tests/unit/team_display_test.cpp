@@ -9,7 +9,7 @@
 #include "battle/man.h"
 #include "battle/shot.h"
 #include "battle/team.h"
-#include "platform/draw_op.h"
+#include "platform/draw/draw_op.h"
 #include "platform/platform.h"
 #include "state/globals.h"
 #include "tests/unit/team_fixtures.h"

@@ -5,7 +5,7 @@
 #include "assets/embedded.h"
 #include "battle/shot.h"
 #include "palette/palette.h"
-#include "platform/layer_state.h"
+#include "platform/layer/layer_state.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
-#include "platform/timer.h"
+#include "platform/layer/timer.h"
 #include "tests/unit/test_support.h"
 
 using namespace platform;

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/game.h"
-#include "platform/layer_state.h"
+#include "platform/layer/layer_state.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "state/globals.h"

@@ -18,9 +18,9 @@
 #include "battle/shot.h"
 #include "battle/team.h"
 #include "screen/screen.h"
-#include "platform/image.h"
-#include "platform/resources.h"
-#include "platform/sound.h"
+#include "platform/draw/image.h"
+#include "platform/files/resources.h"
+#include "platform/sound/sound.h"
 #include "tests/support/headless_game.h"
 
 namespace {

@@ -1,0 +1,84 @@
+#pragma once
+// The packets two copies of the game exchange, and their byte layout. Every packet
+// opens with the game's mark and its protocol version; Decode checks every size
+// and value and refuses anything else, so a packet from the network is never
+// trusted beyond what it says here.
+//
+// A session is a handshake (Hello, then Welcome or Refuse) followed by State
+// packets. A State packet repeats the sender's whole situation (which match,
+// menu or match, the seed, the end), so a lost, late or doubled packet costs
+// nothing but time: the next one says it all again. The input records it carries
+// are those due to go (the session decides which); every one is numbered, so the
+// other side takes each once, in order, and acknowledges what it holds. Counts
+// and frames go in as few bytes as their size needs, and each record as its
+// change from the record before.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "net/input_record.h"
+
+namespace platform::net {
+
+inline constexpr uint16_t kMark = 0xA17D;       // "Antipodes"
+inline constexpr uint8_t kProtocolVersion = 2;  // any change of layout or meaning raises it
+inline constexpr size_t kCodeLength = 6;
+inline constexpr size_t kMaxRecordsPerPacket = 64;
+inline constexpr size_t kMaxPacketBytes = 1200;  // below every path's MTU
+
+enum class RefuseReason : uint8_t { kWrongCode = 1, kWrongVersion = 2, kNotAntipodes = 3 };
+
+struct Hello {
+  std::string code;  // kCodeLength characters of the join code alphabet
+};
+struct Welcome {};
+struct Refuse {
+  RefuseReason reason = RefuseReason::kWrongCode;
+};
+
+enum class Phase : uint8_t { kMenu = 0, kMatch = 1, kEnded = 2, kOutOfSync = 3 };
+
+struct State {
+  uint16_t match = 0;        // the sender's current or last networked match, 0: none yet
+  Phase phase = Phase::kMenu;
+  uint8_t requests = 0;      // the joiner's clicks on the two-player plate, counted
+  uint16_t requestSeen = 0;  // the last match the joiner knew of when it asked
+  std::optional<uint32_t> seed;      // the host, during match `match`
+  std::optional<uint32_t> endFrame;  // frames the sender ran of `match` (ended phases)
+  std::optional<uint32_t> ack;       // the other side's records of `match` held, counted
+  bool gap = false;  // with ack: records past it came while one before them was lost
+  struct Check {
+    uint32_t frame;  // the state after this many frames...
+    uint32_t hash;   // ...hashes to this
+  };
+  std::optional<Check> check;
+  uint32_t firstSeq = 0;    // sequence number of records[0] among the sender's records
+  uint32_t firstFrame = 0;  // the frame of records[0]; the others follow one a frame
+  std::vector<InputRecord> records;
+};
+
+struct Message {
+  enum class Kind { kHello, kWelcome, kRefuse, kState } kind;
+  Hello hello;
+  Refuse refuse;
+  State state;
+};
+
+enum class DecodeError {
+  kNone,
+  kForeign,       // not a packet of this game
+  kWrongVersion,  // this game, another protocol version
+  kMalformed,     // a size or value out of bounds, an unknown kind
+};
+
+std::vector<uint8_t> Encode(const Message& m);
+// The message, or nothing with the reason in `error`.
+std::optional<Message> Decode(std::span<const uint8_t> bytes, DecodeError* error = nullptr);
+
+// The characters of a join code: no 0/O or 1/I/L to misread.
+inline constexpr std::string_view kCodeAlphabet = "23456789ABCDEFGHJKMNPQRSTUVWXYZ";
+bool ValidCode(std::string_view code);
+
+}  // namespace platform::net

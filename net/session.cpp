@@ -1,0 +1,392 @@
+#include "net/session.h"
+
+#include <algorithm>
+#include <random>
+#include <utility>
+
+namespace platform::net {
+namespace {
+
+// A refusal goes several times: it is the last packet, and it may be lost.
+constexpr int kRefusalCopies = 3;
+// Checks kept on each side: enough to cover a spectator a few seconds behind.
+constexpr size_t kChecksKept = 64;
+constexpr int kCheckCopies = 4;
+// A record not acknowledged goes again after about a round trip, measured; the
+// acknowledgement may wait for the other side's heartbeat, which the measure
+// takes in.
+constexpr int64_t kMinResendNs = 2 * kBatchNs;
+constexpr int64_t kMaxResendNs = 1000000000;
+constexpr int64_t kFirstResendNs = 250000000;  // before any round trip is measured
+
+uint32_t RandomSeed() {
+  std::random_device device;
+  return device();
+}
+
+std::string RefusalText(RefuseReason why) {
+  switch (why) {
+    case RefuseReason::kWrongCode:
+      return "the host refused the join code";
+    case RefuseReason::kWrongVersion:
+      return "the host runs another version of Antipodes";
+    case RefuseReason::kNotAntipodes:
+      return "the host did not take this for a copy of Antipodes";
+  }
+  return "the host refused";
+}
+
+void Trim(std::map<uint32_t, uint32_t>& checks) {
+  while (checks.size() > kChecksKept) checks.erase(checks.begin());
+}
+
+}  // namespace
+
+Session::Session(Role role, std::string code, std::shared_ptr<Transport> transport,
+                 std::function<uint32_t()> seeds)
+    : role_(role), code_(std::move(code)), transport_(std::move(transport)),
+      seeds_(seeds ? std::move(seeds) : RandomSeed) {}
+
+std::vector<std::string> Session::TakeNotices() { return std::exchange(notices_, {}); }
+
+void Session::Service(int64_t nowNs) {
+  if (link_ == Link::kRefused || link_ == Link::kGone) return;
+  if (lastHeardNs_ < 0) lastHeardNs_ = nowNs;
+  transport_->Service();
+  std::vector<uint8_t> bytes;
+  while (transport_->Receive(bytes)) {
+    DecodeError error;
+    const std::optional<Message> m = Decode(bytes, &error);
+    if (!m) {
+      ++packetsRefused;
+      // Before the handshake a stranger is told why it is turned away; after it,
+      // a bad packet is dropped and the next good one carries on.
+      if (role_ == Role::kHost && link_ == Link::kHandshake) {
+        if (error == DecodeError::kWrongVersion)
+          Refuse(RefuseReason::kWrongVersion, "refused a player with another version of Antipodes");
+        else
+          Refuse(RefuseReason::kNotAntipodes, "refused a connection that is not a copy of Antipodes");
+        return;
+      }
+      continue;
+    }
+    ++packetsReceived;
+    lastHeardNs_ = nowNs;
+    Handle(*m, nowNs);
+    if (link_ == Link::kRefused) return;
+  }
+  if (transport_->Closed()) {
+    if (link_ == Link::kConnected) notices_.push_back("the other player has left");
+    link_ = Link::kGone;
+  } else if (nowNs - lastHeardNs_ > kSilenceNs && link_ == Link::kConnected) {
+    notices_.push_back("no word from the other player for 4 s: the connection is lost");
+    link_ = Link::kGone;
+  }
+  if (link_ == Link::kGone) {
+    if (phase_ == Phase::kMatch) EndMatch(Phase::kEnded);
+    return;
+  }
+  const int64_t quiet = nowNs - lastSentNs_;
+  const bool due = lastSentNs_ < 0 || quiet >= kHeartbeatNs ||
+                   ((dirty_ || gapSeen_ || (phase_ == Phase::kMatch && FirstDue(nowNs) < outgoing_.size())) &&
+                    quiet >= kBatchNs);
+  if (due) {
+    if (link_ == Link::kConnected)
+      SendState(nowNs);
+    else if (role_ == Role::kJoiner)
+      Send(Message{.kind = Message::Kind::kHello, .hello = {code_}, .refuse = {}, .state = {}});
+    lastSentNs_ = nowNs;
+  }
+  transport_->Service();
+}
+
+void Session::Handle(const Message& m, int64_t nowNs) {
+  switch (m.kind) {
+    case Message::Kind::kHello:
+      if (role_ != Role::kHost) return;
+      if (link_ == Link::kConnected) {
+        if (m.hello.code == code_)
+          Send(Message{.kind = Message::Kind::kWelcome, .hello = {}, .refuse = {}, .state = {}});
+        return;
+      }
+      if (m.hello.code != code_) {
+        Refuse(RefuseReason::kWrongCode, "refused a player with a wrong join code");
+        return;
+      }
+      // Every Hello is answered: the first Welcome may have been lost.
+      link_ = Link::kConnected;
+      Send(Message{.kind = Message::Kind::kWelcome, .hello = {}, .refuse = {}, .state = {}});
+      return;
+    case Message::Kind::kWelcome:
+      if (role_ == Role::kJoiner && link_ == Link::kHandshake) {
+        link_ = Link::kConnected;
+        lastSentNs_ = -1;  // say where we are at once
+      }
+      return;
+    case Message::Kind::kRefuse:
+      if (role_ == Role::kJoiner && link_ == Link::kHandshake) {
+        link_ = Link::kRefused;
+        notices_.push_back(RefusalText(m.refuse.reason));
+      }
+      return;
+    case Message::Kind::kState:
+      // A State is only sent once welcomed: it stands for a lost Welcome.
+      if (role_ == Role::kJoiner && link_ == Link::kHandshake) link_ = Link::kConnected;
+      if (link_ == Link::kConnected) HandleState(m.state, nowNs);
+      return;
+  }
+}
+
+void Session::Refuse(RefuseReason why, std::string notice) {
+  for (int i = 0; i < kRefusalCopies; ++i)
+    Send(Message{.kind = Message::Kind::kRefuse, .hello = {}, .refuse = {why}, .state = {}});
+  transport_->Service();
+  link_ = Link::kRefused;
+  notices_.push_back(std::move(notice));
+}
+
+void Session::HandleState(const State& s, int64_t nowNs) {
+  peerMatch_ = s.match;
+  peerPhase_ = s.phase;
+  peerSeed_ = s.seed;
+  peerEnd_ = s.endFrame;
+  // The joiner's click count only grows (modulo 256): a datagram overtaken by a
+  // later one carries an older count, and must not read as a new click.
+  if (role_ == Role::kHost && static_cast<int8_t>(s.requests - peerRequests_) > 0) {
+    peerRequests_ = s.requests;
+    // A click on a menu that had seen every match of ours asks for the next one;
+    // an older one crossed a match already started.
+    if (s.requestSeen == match_) startWanted_ = true;
+  }
+  if (s.match != match_ || match_ == 0) return;
+  if (s.ack) TakeAck(*s.ack, nowNs);
+  // A gap told of is filled at once, not at the resend timer, unless what fills
+  // it has only just gone.
+  if (s.gap && !outgoing_.empty() && nowNs - outgoing_.front().lastSentNs >= kMinResendNs)
+    outgoing_.front().wanted = true;
+  if (s.check) {
+    peerChecks_[s.check->frame] = s.check->hash;
+    Trim(peerChecks_);
+    Compare();
+  }
+  if (phase_ == Phase::kMatch) TakeRecords(s);
+}
+
+void Session::TakeAck(uint32_t ack, int64_t nowNs) {
+  if (ack <= sentBase_) return;
+  const uint32_t held = std::min(ack, nextSeq_);
+  if (held == sentBase_) return;
+  const int64_t sent = outgoing_[held - sentBase_ - 1].firstSentNs;
+  if (sent >= 0 && nowNs >= sent) {
+    // Smoothed as TCP does it: an eighth of each new sample, a quarter for the spread.
+    const int64_t sample = nowNs - sent;
+    if (srttNs_ < 0) {
+      srttNs_ = sample;
+      rttSpreadNs_ = sample / 2;
+    } else {
+      const int64_t off = sample > srttNs_ ? sample - srttNs_ : srttNs_ - sample;
+      rttSpreadNs_ += (off - rttSpreadNs_) / 4;
+      srttNs_ += (sample - srttNs_) / 8;
+    }
+  }
+  while (sentBase_ < held) {
+    outgoing_.pop_front();
+    ++sentBase_;
+  }
+}
+
+int64_t Session::ResendNs() const {
+  if (srttNs_ < 0) return kFirstResendNs;
+  return std::clamp(srttNs_ + 4 * rttSpreadNs_, kMinResendNs, kMaxResendNs);
+}
+
+// The first of our records that the next packet must carry, among those it can
+// carry (frames one after another from the oldest); outgoing_.size() for none.
+size_t Session::FirstDue(int64_t nowNs) const {
+  if (outgoing_.empty()) return 0;
+  const int64_t resend = ResendNs();
+  const uint32_t first = outgoing_.front().frame;
+  for (size_t i = 0; i < outgoing_.size() && outgoing_[i].frame == first + i; ++i) {
+    const Outgoing& o = outgoing_[i];
+    if (o.wanted || o.copies < kRecordCopies || nowNs - o.lastSentNs >= resend) return i;
+  }
+  return outgoing_.size();
+}
+
+void Session::TakeRecords(const State& s) {
+  const uint32_t n = static_cast<uint32_t>(s.records.size());
+  // Only the next records in sequence are taken; a gap is told of in the next
+  // packet, and waits for the resend. Records taken make no packet due: the
+  // acknowledgement rides the heartbeat, and the sender's copies cover the wait.
+  if (n != 0 && s.firstSeq > received_) gapSeen_ = true;
+  if (n == 0 || s.firstSeq > received_ || s.firstSeq + n <= received_) return;
+  for (uint32_t i = received_ - s.firstSeq; i < n; ++i) {
+    if (pending_.size() >= kMaxPending) break;
+    const uint32_t frame = s.firstFrame + i;
+    // A frame already run was never the other side's to send; it is not used.
+    if (frame >= frame_) pending_.emplace(frame, s.records[i]);
+    ++received_;
+  }
+}
+
+void Session::Compare() {
+  if (phase_ != Phase::kMatch) return;
+  for (const auto& [frame, hash] : peerChecks_) {
+    auto own = ownChecks_.find(frame);
+    if (own != ownChecks_.end() && own->second != hash) {
+      notices_.push_back("out of sync");
+      EndMatch(Phase::kOutOfSync);
+      return;
+    }
+  }
+}
+
+void Session::Send(const Message& m) {
+  transport_->Send(Encode(m));
+  ++packetsSent;
+}
+
+void Session::SendState(int64_t nowNs) {
+  Message m{.kind = Message::Kind::kState, .hello = {}, .refuse = {}, .state = {}};
+  State& s = m.state;
+  s.match = match_;
+  s.phase = phase_;
+  s.requests = requests_;
+  s.requestSeen = role_ == Role::kJoiner ? std::max(match_, peerMatch_) : 0;
+  if (role_ == Role::kHost && phase_ == Phase::kMatch) s.seed = seed_;
+  if (phase_ == Phase::kEnded || phase_ == Phase::kOutOfSync) s.endFrame = endFrame_;
+  if (match_ != 0) s.ack = received_;
+  s.gap = match_ != 0 && gapSeen_;
+  if (match_ != 0 && checkSends_ > 0 && !ownChecks_.empty()) {
+    s.check = State::Check{ownChecks_.rbegin()->first, ownChecks_.rbegin()->second};
+    --checkSends_;
+  }
+  // Our records due to go, as far as their frames run on one after another.
+  // Once the match has ended here, all that are not acknowledged go in every
+  // packet: the other side runs on to our last frame on what it holds when it
+  // hears of the end, and stops short on a record lost.
+  const size_t due = match_ == 0 ? outgoing_.size() : phase_ == Phase::kMatch ? FirstDue(nowNs) : 0;
+  if (due < outgoing_.size()) {
+    s.firstSeq = sentBase_ + static_cast<uint32_t>(due);
+    s.firstFrame = outgoing_[due].frame;
+    for (size_t i = due; i < outgoing_.size(); ++i) {
+      Outgoing& o = outgoing_[i];
+      if (s.records.size() == kMaxRecordsPerPacket || o.frame != s.firstFrame + s.records.size())
+        break;
+      s.records.push_back(o.record);
+      ++o.copies;
+      o.wanted = false;
+      if (o.firstSentNs < 0) o.firstSentNs = nowNs;
+      o.lastSentNs = nowNs;
+    }
+  }
+  Send(m);
+  lastSentNs_ = nowNs;
+  dirty_ = gapSeen_ = false;
+}
+
+void Session::RequestMatch() {
+  if (role_ == Role::kHost)
+    startWanted_ = true;
+  else
+    ++requests_;
+  dirty_ = true;
+}
+
+std::optional<uint32_t> Session::TakeMatchStart() {
+  if (!Connected() || phase_ == Phase::kMatch) return std::nullopt;
+  if (role_ == Role::kHost) {
+    if (!startWanted_) return std::nullopt;
+    startWanted_ = false;
+    StartMatch(static_cast<uint16_t>(match_ == 65535 ? 1 : match_ + 1), seeds_());
+    return seed_;
+  }
+  if (peerMatch_ == match_ || peerMatch_ == 0) return std::nullopt;
+  if (peerPhase_ == Phase::kMatch && peerSeed_) {
+    StartMatch(peerMatch_, *peerSeed_);
+    return seed_;
+  }
+  // A match of the host's that ended before we could join it is passed over.
+  match_ = peerMatch_;
+  phase_ = Phase::kEnded;
+  endFrame_ = 0;
+  return std::nullopt;
+}
+
+void Session::StartMatch(uint16_t match, uint32_t seed) {
+  match_ = match;
+  seed_ = seed;
+  phase_ = Phase::kMatch;
+  frame_ = endFrame_ = 0;
+  outgoing_.clear();
+  sentBase_ = nextSeq_ = received_ = 0;
+  pending_.clear();
+  ownChecks_.clear();
+  peerChecks_.clear();
+  checkSends_ = 0;
+  gapSeen_ = false;
+  dirty_ = true;
+}
+
+void Session::EndMatch(Phase how) {
+  phase_ = how;
+  endFrame_ = frame_;
+  pending_.clear();
+  dirty_ = true;
+  lastSentNs_ = -1;  // the other side hears of it at once
+}
+
+Session::Step Session::BeginFrame(bool localOnTurn, const InputRecord& local, InputRecord& use) {
+  if (phase_ != Phase::kMatch) return Step::kEnded;
+  const bool peerLeft = peerMatch_ == match_ &&
+                        (peerPhase_ == Phase::kEnded || peerPhase_ == Phase::kOutOfSync);
+  // The other side ended the match after frame *peerEnd_: we run on to there on
+  // the records we hold, but not into a frame of ours, which it never ran, nor
+  // wait for records it may never send.
+  const auto it = pending_.find(frame_);
+  if (peerLeft && (frame_ >= peerEnd_.value_or(0) || localOnTurn || it == pending_.end())) {
+    if (peerPhase_ == Phase::kOutOfSync) notices_.push_back("out of sync");
+    EndMatch(peerPhase_);
+    return Step::kEnded;
+  }
+  if (localOnTurn) {
+    // A side that keeps talking but never takes our input is no partner.
+    if (outgoing_.size() >= kMaxPending) {
+      notices_.push_back("the other player's copy stopped taking our moves");
+      EndMatch(Phase::kEnded);
+      return Step::kEnded;
+    }
+    outgoing_.push_back({frame_, local});
+    ++nextSeq_;
+    dirty_ = true;
+    use = local;
+    return Step::kRun;
+  }
+  if (it == pending_.end()) return Step::kWait;
+  use = it->second;
+  pending_.erase(it);
+  return Step::kRun;
+}
+
+bool Session::EndFrame(bool goesOn, std::optional<uint32_t> hash) {
+  if (phase_ != Phase::kMatch) return false;
+  ++frame_;
+  if (hash) {
+    ownChecks_[frame_] = *hash;
+    Trim(ownChecks_);
+    checkSends_ = kCheckCopies;
+    Compare();
+    if (phase_ != Phase::kMatch) return false;
+  }
+  if (!goesOn) {
+    EndMatch(Phase::kEnded);
+    return false;
+  }
+  return true;
+}
+
+void Session::Leave() {
+  if (phase_ == Phase::kMatch) EndMatch(Phase::kEnded);
+}
+
+}  // namespace platform::net

@@ -1,0 +1,45 @@
+#pragma once
+// The platform layer's own state, shared by its source files. Not for game code.
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/draw/draw_op.h"
+#include "platform/input/input_state.h"
+#include "net/play_state.h"
+#include "platform/input/pad_mapping.h"
+#include "platform/canvas/virtual_screen.h"
+
+namespace platform {
+
+struct DrawState {
+  int red = 255, green = 255, blue = 255;
+  float alpha = 1.0f;
+  int blend = 3;
+  float rotation = 0.0f;
+  float scaleX = 1.0f, scaleY = 1.0f;
+  float originX = 0.0f, originY = 0.0f;
+  int clsRed = 0, clsGreen = 0, clsBlue = 0;
+};
+
+struct LayerState {
+  DrawState draw;
+  VirtualScreen screen;
+  InputState input;
+  std::vector<DrawOp> frame;      // the frame being drawn
+  std::vector<DrawOp> shown;      // the frame on the screen
+  bool haveShown = false;
+  bool frameSkipping = true;
+  bool displayOpen = false;
+  NetPlayState net;
+  PadMapping pad;
+  bool padPointsThisFrame = false;  // the game asked for the colour-scheme digits
+};
+
+LayerState& Layer();
+
+// Re-maps the canvas when the backend's drawable or window has changed size (a
+// resize, a switch between window and full screen, a move to a denser screen).
+// Returns whether anything changed; the next frame is then drawn whole.
+bool FollowWindowSize();
+
+}  // namespace platform
