@@ -15,11 +15,28 @@
 
 using namespace platform;
 
-void SetUpCanvas(int borderMode) {
-  SetBorderMode(borderMode);
+void SetUpCanvas(int mode) {
+  SetBorderMode(mode);
   SetVirtualResolution(400, 400);
   SetScreenFocus(200, 200);
   SetOrigin(-200, -200);
+}
+
+void OpenGameDisplay() {
+  dWidth = DesktopWidth();
+  dHeight = DesktopHeight();
+  dDepth = DesktopDepth();
+  dHertz = DesktopHertz();
+
+  SetGraphicsDriver(kGraphicsBackBuffer);
+  Graphics(dWidth, dHeight, dDepth, dHertz, 0);
+
+  SetUpCanvas(kBorderWholeScale);
+}
+
+void InstallStartupPalette() {
+  argb = red = green = blue = {0, 0, 0};
+  SwitchColor(StartupScheme());
 }
 
 void BeginStartup() {
@@ -32,15 +49,7 @@ void BeginStartup() {
   TShot::sfxExp2 = LoadSoundInBackground(EmbeddedUrl("explosion2.ogg"), 0);
   TShot::sfxShoot = LoadSoundInBackground(EmbeddedUrl("shoot.ogg"), 0);
 
-  dWidth = DesktopWidth();
-  dHeight = DesktopHeight();
-  dDepth = DesktopDepth();
-  dHertz = DesktopHertz();
-
-  SetGraphicsDriver(kGraphicsBackBuffer);
-  Graphics(dWidth, dHeight, dDepth, dHertz, 0);
-
-  SetUpCanvas(kBorderWholeScale);
+  OpenGameDisplay();
 
   SetClsColor(127, 127, 127);
   SetBlend(3);
@@ -67,8 +76,7 @@ void FinishStartup() {
   screenTarget = screenRot;
 
   team = {nullptr, nullptr};
-  argb = red = green = blue = {0, 0, 0};
-  SwitchColor(StartupScheme());
+  InstallStartupPalette();
 }
 
 void Startup() {

@@ -4,7 +4,12 @@
 // The playfield's virtual canvas as start-up maps it: 400 x 400 units in the given
 // scaling mode (platform::kBorderWholeScale or platform::kBorderExactFit), centred,
 // with drawing coordinates from its top-left corner.
-void SetUpCanvas(int borderMode);
+void SetUpCanvas(int mode);
+// The display at the desktop's own mode, with that canvas mapped onto it in
+// whole-number scaling.
+void OpenGameDisplay();
+// The start-up colour scheme, installed over a palette that is all zeros.
+void InstallStartupPalette();
 // Start-up steps up to entering the main loop (registration, sounds, display,
 // intro, timer, orientation, palette): BeginStartup, the intro, FinishStartup.
 void Startup();

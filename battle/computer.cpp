@@ -61,7 +61,7 @@ void TTeam::BotLogic() {
     int r = -1;
     const float D = static_cast<float>(std::sqrt(static_cast<double>(X * X + Y * Y)));
     if (D > kFarTarget) {
-      v = static_cast<float>(Rnd(24, 32));
+      v = static_cast<float>(Rnd(24, kMaxPower));
       r = 1;
     }
 
@@ -77,7 +77,7 @@ void TTeam::BotLogic() {
       // Out of reach: once in a while shoot anywhere, so the computer never
       // stalls for good on a target it cannot hit.
       a = static_cast<float>(Rnd(0, 360));
-      v = static_cast<float>(Rnd(0, 32));
+      v = static_cast<float>(Rnd(0, kMaxPower));
     } else {
       // Try again next frame, usually at another target. The aim already shown
       // (the turn's starting aim, or the last one taken) stays on the screen for

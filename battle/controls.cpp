@@ -13,8 +13,6 @@ using namespace platform;
 
 namespace {
 
-constexpr float kMaxPower = 32.0f;
-
 // The button zones are strict on every side, so the one-pixel gaps between the
 // plates of walk-left, FIRE and walk-right belong to no button.
 bool Between(float v, float lo, float hi) { return lo < v && v < hi; }

@@ -37,7 +37,7 @@ void PassTurn(int handBack) {
   }
   // Every turn starts aiming straight away from the team's own ground at middle
   // power, with the selection marker blown up so the eye finds the man.
-  TTeam::power = 16.0f;
+  TTeam::power = kStartPower;
   TTeam::angle = static_cast<float>(90 * TTeam::turn);
   TTeam::scale = 25.0f;
 }

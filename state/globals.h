@@ -15,11 +15,16 @@ class TLevel;
 class TTeam;
 class TShot;
 
+// The aim's power, a launch speed in pixels per frame: every turn starts at
+// kStartPower, and neither a player nor the computer shoots faster than kMaxPower.
+inline constexpr float kStartPower = 16.0f;
+inline constexpr float kMaxPower = 32.0f;
+
 // Shared by both teams: they describe the team on turn. Seen as TTeam's statics.
 struct TTeamShared {
   int turn = -1;        // vert of the team on turn
   float angle = 0.0f;   // aim, degrees
-  float power = 16.0f;  // launch speed, pixels per frame
+  float power = kStartPower;  // launch speed, pixels per frame
   int dMode = 0;        // 1 while the mouse drags the aim
   float scale = 1.0f;   // selection marker's scale
   platform::ImagePtr imgHud, imgSel;

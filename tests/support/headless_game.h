@@ -25,14 +25,8 @@ inline std::shared_ptr<platform::HeadlessBackend> StartHeadlessGame(int width = 
   RegisterEmbeddedFiles();
   auto backend = std::make_shared<HeadlessBackend>(DesktopMode{width, height, 24, 60});
   InstallBackend(backend);
-  dWidth = width;
-  dHeight = height;
-  dDepth = 24;
-  dHertz = 60;
-  Graphics(width, height, 24, 60, 0);
-  SetUpCanvas(kBorderWholeScale);
-  argb = red = green = blue = {0, 0, 0};
-  SwitchColor(StartupScheme());
+  OpenGameDisplay();  // the backend's desktop is width x height, 24 bits, 60 Hz
+  InstallStartupPalette();
   return backend;
 }
 

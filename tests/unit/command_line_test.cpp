@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/test_support.h"
 #include "app/command_line.h"
 
 namespace {
@@ -55,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"JoinPortZero", {"--join", "example.org:0", "K7QX2M"}, Mode::kWrong, 0, ""},
         ArgsCase{"JoinNoHost", {"--join", ":4000", "K7QX2M"}, Mode::kWrong, 0, ""},
         ArgsCase{"Unknown", {"--fullscreen"}, Mode::kWrong, 0, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(CommandLineTest, TheJoinCodeIsReadInCapitals) {
   EXPECT_EQ(ParseCommandLine({"--join", "h", "k7qx2m"}, 1).code, "K7QX2M");

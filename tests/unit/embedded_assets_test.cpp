@@ -78,8 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ImageCase{"help4.png", 108, 19, 108, 19},
                       ImageCase{"help5.png", 111, 14, 111, 14},
                       ImageCase{"help6.png", 84, 14, 84, 14}, ImageCase{"help7.png", 62, 6, 62, 6}),
-    [](const auto& info) {
-      std::string n = info.param.name;
+    [](const auto& tested) {
+      std::string n = tested.param.name;
       return n.substr(0, n.find('.'));
     });
 
@@ -116,8 +116,8 @@ INSTANTIATE_TEST_SUITE_P(AllSounds, EmbeddedSoundTest,
                                            SoundCase{"explosion.ogg", 1, 24608},
                                            SoundCase{"explosion2.ogg", 1, 28090},
                                            SoundCase{"shoot.ogg", 1, 12510}),
-                         [](const auto& info) {
-                           std::string n = info.param.name;
+                         [](const auto& tested) {
+                           std::string n = tested.param.name;
                            return n.substr(0, n.find('.'));
                          });
 

@@ -117,7 +117,7 @@ TEST_P(HelpMenuTest, FourLabelsAtTheMenuPlatesReadingUpright) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ScreenRotations, HelpMenuTest, ::testing::Values(0, 180, -180, -90, -272),
-                         [](const auto& info) { return "Rotation" + PrintedName()(info); });
+                         [](const auto& tested) { return "Rotation" + PrintedName()(tested); });
 
 struct MatchCase {
   const char* name;
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MatchCase{"Team1AtTheTopBar", -1, 6, -135.0f, 23.5f, 18.0f, 0},
                       MatchCase{"Team0UpsideDown", 1, 3, -146.0f, 31.7f, 382.0f, -180},
                       MatchCase{"Team1WhileTurning", -1, 6, -135.0f, 23.5f, 18.0f, -47}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(HelpTest, LabelsKeepTheirHandles) {
   BuildTeams();
@@ -248,6 +248,6 @@ TEST_P(HelpKeyTest, HoldingTheKeyShowsTheLabelsOverTheMenuUntilReleased) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HOrF1, HelpKeyTest, ::testing::Values(kKeyH, kKeyF1),
-                         [](const auto& info) { return info.param == kKeyH ? "H" : "F1"; });
+                         [](const auto& tested) { return tested.param == kKeyH ? "H" : "F1"; });
 
 }  // namespace

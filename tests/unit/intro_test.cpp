@@ -99,7 +99,7 @@ TEST_P(IntroShortenedTest, InputReadInFrame51FadesOutFromThere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CharOrClick, IntroShortenedTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Click" : "TypedChar"; });
+                         [](const auto& tested) { return tested.param ? "Click" : "TypedChar"; });
 
 TEST_F(IntroTest, TheMouseIsNotAskedInAFrameThatTookACharacter) {
   be().TypeChar(10, 'a');
@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{"QuitBeforeTheFirstFrame", true, 0, 1},
                       CutCase{"QuitWhileFadingIn", true, 64, 64},
                       CutCase{"QuitWhileFadingOut", true, 200, 200}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // In the frame that fades below zero neither Escape nor the quit request is asked,
 // so what arrived in that frame is left for the menu and the main loop.

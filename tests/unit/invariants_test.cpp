@@ -110,6 +110,6 @@ TEST_P(RandomPlayerTest, KeepsTheRulesInEveryFrame) {
 INSTANTIATE_TEST_SUITE_P(Games, RandomPlayerTest,
                          ::testing::Values(Game{"OnePlayerTopTeam", 1, 0}, Game{"TwoPlayers", 1, 1},
                                            Game{"OnePlayerBottomTeam", 0, 1}),
-                         [](const ::testing::TestParamInfo<Game>& info) { return std::string(info.param.name); });
+                         CaseName());
 
 }  // namespace

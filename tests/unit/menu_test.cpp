@@ -155,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
         ButtonCase{"ExitRightEdge", 156.0f, 292.0f, Outcome::kNothing},
         ButtonCase{"ThePanel", 200.0f, 150.0f, Outcome::kNothing},
         ButtonCase{"OffTheCanvas", -30.0f, 292.0f, Outcome::kNothing}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(MenuTest, FlipPlateWhileTurningIsRefusedAndLeavesTheTargetAlone) {
   screenRot = -100;
@@ -185,7 +185,7 @@ TEST_P(MenuOrientationTest, ClickOnPlate3StartsATwoPlayerMatchInThatFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(UprightAndUpsideDown, MenuOrientationTest, ::testing::Values(0, 180),
-                         [](const auto& info) { return info.param == 0 ? "Upright" : "UpsideDown"; });
+                         [](const auto& tested) { return tested.param == 0 ? "Upright" : "UpsideDown"; });
 
 TEST_F(MenuTest, AMatchStartClearsTheMenuStateAndFadesFromOneStep) {
   demoCount = 700;
@@ -264,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SchemeCase{"ThreeAndSeven", {3, 7}, 7}, SchemeCase{"SevenAndThree", {7, 3}, 7},
                       SchemeCase{"NineAndZero", {9, 0}, 0}, SchemeCase{"ZeroAndNine", {0, 9}, 0},
                       SchemeCase{"ZeroOneTwo", {2, 0, 1}, 0}, SchemeCase{"Four", {4}, 4}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(MenuTest, KeyOneGivesTheStartupScheme) {
   PressDigits({4});

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/test_support.h"
 #include "net/packet.h"
 #include "net/session.h"
 #include "tests/support/memory_link.h"
@@ -60,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(JoinCase{"Right", "K7QX2M", Link::kConnected, "", ""},
                       JoinCase{"Wrong", "K7QX2N", Link::kRefused, "wrong join code",
                                "refused the join code"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // A stranger speaking through the other end of the link.
 struct StrangerCase {
@@ -100,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    "another version"},
                       StrangerCase{"AnotherProgram", {'G', 'E', 'T', ' ', '/'},
                                    RefuseReason::kNotAntipodes, "not a copy of Antipodes"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(JoinTest, AJoinerOfAnotherVersionLearnsWhy) {
   MemoryLink link({}, 1);

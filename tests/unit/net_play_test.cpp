@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/unit/test_support.h"
 #include "battle/man.h"
 #include "battle/shot.h"
 #include "battle/match.h"
@@ -128,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{"Slow", {.loss = 0, .duplicate = 0, .minDelay = 6, .maxDelay = 9}},
                       LinkCase{"LossyDoublingReordering",
                                {.loss = 0.25, .duplicate = 0.2, .minDelay = 1, .maxDelay = 12}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 FrameInput Idle(uint32_t) { return {}; }
 
@@ -234,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, NetEndingTest,
                          ::testing::Values(Ending{"EscapeOnTurn", true, false},
                                            Ending{"EscapeWatching", false, false},
                                            Ending{"ExitPlateOnTurn", true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         CaseName());
 
 // A copy left alone must be back at its menu within 5 s of its own clock.
 constexpr int kFiveSeconds = 300;

@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Escape in the menu ends the program: B must not quit by accident.
         PadCase{"BDoesNothingInTheMenu", true, [](PadState& p) { Press(p, kPadB); Press(p, kPadBack); }, {}, {}, 0, false},
         PadCase{"SticksDoNotWalkInTheMenu", true, [](PadState& p) { p.axes[kPadLeftX] = 1.0f; p.axes[kPadRightTrigger] = 1.0f; }, {}, {}, 0, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(PadMapping, StartTypesACharacterToShortenTheIntro) {
   InputState in;

@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(AllSounds, SoundLevelTest,
                                            SoundCase{"explosion.ogg", 96000},
                                            SoundCase{"explosion2.ogg", 96000},
                                            SoundCase{"shoot.ogg", 96000}),
-                         [](const auto& info) { return NameOf(info.param.name); });
+                         [](const auto& tested) { return NameOf(tested.param.name); });
 
 // Every sound but the music, which loops and is no effect.
 class EffectLevelTest : public GameTest, public ::testing::WithParamInterface<const char*> {};
@@ -232,7 +232,7 @@ TEST_P(EffectLevelTest, StartsAndEndsNearSilence) {
 INSTANTIATE_TEST_SUITE_P(AllEffects, EffectLevelTest,
                          ::testing::Values("select.ogg", "noselect.ogg", "flip.ogg", "explosion.ogg",
                                            "explosion2.ogg", "shoot.ogg"),
-                         [](const auto& info) { return NameOf(info.param); });
+                         [](const auto& tested) { return NameOf(tested.param); });
 
 // The menu plays the refusal at full volume over the music at the level its
 // fade-in ends on. In the octave where the refusal has most of its energy it

@@ -25,14 +25,22 @@ class GameTest : public ::testing::Test {
   platform::HeadlessBackend& be() { return *backend; }
 };
 
+// The name of a parameterized case whose parameter carries its own readable `name`.
+struct CaseName {
+  template <class Param>
+  std::string operator()(const ::testing::TestParamInfo<Param>& tested) const {
+    return std::string(tested.param.name);
+  }
+};
+
 // The name of a parameterized case in the test list, made from how its parameter
 // prints (a PrintTo beside the parameter's struct): letters and digits stay, a minus
 // sign reads "m", a decimal point "p", any other run of characters becomes "_".
 struct PrintedName {
   template <class Param>
-  std::string operator()(const ::testing::TestParamInfo<Param>& info) const {
+  std::string operator()(const ::testing::TestParamInfo<Param>& tested) const {
     std::string name;
-    for (char c : ::testing::PrintToString(info.param)) {
+    for (char c : ::testing::PrintToString(tested.param)) {
       if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
         name += c;
       } else if (c == '-') {

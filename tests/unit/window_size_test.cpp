@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A browser at device pixel ratio 1.5.
         Density{"Ratio1Point5", 1536, 1152, 1024, 768, 0, 2.0f, 368, 176},
         Density{"SameSize", 1024, 768, 1024, 768, 0, 1.0f, 312, 184}),
-    [](const auto& info) { return std::string(info.param.name); });
+    CaseName());
 
 // A size change nobody asked for (a tool, a window manager) re-maps the canvas,
 // and the next frame is drawn whole, not only where it changed.
