@@ -63,6 +63,8 @@ else()
     OUTPUT_NAME index SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY ${ANTIPODES_PAGE_DIR})
   set_property(TARGET antipodes APPEND PROPERTY LINK_DEPENDS ${page_shell})
   set(web_variant_options -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 --shell-file ${page_shell})
+  # No threads: sounds are decoded in the frame loop's idle moments.
+  target_compile_definitions(antipodes_platform PRIVATE ANTIPODES_IDLE_DECODING=1)
 endif()
 target_link_options(antipodes PRIVATE
   ${ANTIPODES_WEB_OPT}
