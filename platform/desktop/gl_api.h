@@ -13,10 +13,10 @@
 namespace platform::sdl::gl {
 
 // The shaders' first line: GLSL 1.20.
-inline constexpr const char* kVertexHeader = "#version 120\n";
-inline constexpr const char* kFragmentHeader = "#version 120\n";
+inline constexpr char kVertexHeader[] = "#version 120\n";
+inline constexpr char kFragmentHeader[] = "#version 120\n";
 // The texels come in the order the shader uses.
-inline constexpr const char* kTexelOrder = "";
+inline constexpr char kTexelOrder[] = "";
 
 // ARGB in a 32-bit word is exactly BGRA with the 8_8_8_8_REV packing, on any
 // byte order: no conversion on our side.

@@ -1,15 +1,25 @@
 #include "platform/sdl/gl_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 
 namespace platform::sdl {
 namespace {
 
+// String literals joined at compile time, into one terminated string.
+template <size_t... N>
+constexpr auto Join(const char (&... parts)[N]) {
+  std::array<char, (N + ...) - sizeof...(N) + 1> out{};
+  size_t at = 0;
+  ((std::copy_n(parts, N - 1, out.begin() + at), at += N - 1), ...);
+  return out;
+}
+
 // The shaders are the same in every build, below the build's first lines
 // (gl_api.h).
-constexpr const char* kVertexShader = R"(
+constexpr char kVertexBody[] = R"(
 attribute vec2 position;
 attribute vec2 texel;
 attribute vec4 tint;
@@ -24,15 +34,18 @@ void main() {
 }
 )";
 
-constexpr const char* kFragmentShaderHead = R"glsl(
+constexpr auto kVertexShader = Join(gl::kVertexHeader, kVertexBody);
+
+constexpr char kFragmentHead[] = R"glsl(
 uniform sampler2D image;
 varying vec2 uv;
 varying vec4 colour;
 void main() {
   gl_FragColor = texture2D(image, uv))glsl";
-constexpr const char* kFragmentShaderTail = R"glsl( * colour;
+constexpr char kFragmentTail[] = R"glsl( * colour;
 }
 )glsl";
+constexpr auto kFragmentShader = Join(gl::kFragmentHeader, kFragmentHead, gl::kTexelOrder, kFragmentTail);
 
 enum Attribute : GLuint { kPosition = 0, kTexel = 1, kTint = 2 };
 
@@ -91,12 +104,9 @@ struct GlRenderer::Texture {
 
 bool GlRenderer::Init(std::string& error) {
   if (!gl::Offered(error)) return false;
-  const std::string vertexShader = std::string(gl::kVertexHeader) + kVertexShader;
-  const std::string fragmentShader =
-      std::string(gl::kFragmentHeader) + kFragmentShaderHead + gl::kTexelOrder + kFragmentShaderTail;
-  const GLuint vs = Compile(GL_VERTEX_SHADER, vertexShader.c_str(), error);
+  const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader.data(), error);
   if (vs == 0) return false;
-  const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragmentShader.c_str(), error);
+  const GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader.data(), error);
   if (fs == 0) {
     glDeleteShader(vs);
     return false;

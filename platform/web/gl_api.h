@@ -17,11 +17,11 @@ namespace platform::sdl::gl {
 // are drawable pixels, thousands of them: half precision would round them, so
 // the vertex shader asks for full precision; colours and texture coordinates
 // need less.
-inline constexpr const char* kVertexHeader = "#version 100\nprecision highp float;\n";
-inline constexpr const char* kFragmentHeader = "#version 100\nprecision mediump float;\n";
+inline constexpr char kVertexHeader[] = "#version 100\nprecision highp float;\n";
+inline constexpr char kFragmentHeader[] = "#version 100\nprecision mediump float;\n";
 // WebGL 1 cannot upload BGRA: an ARGB word, which is the bytes B, G, R, A in
 // memory, goes up as RGBA, and the shader puts the channels back in order.
-inline constexpr const char* kTexelOrder = ".bgra";
+inline constexpr char kTexelOrder[] = ".bgra";
 
 inline constexpr GLint kInternalFormat = GL_RGBA;
 inline constexpr GLenum kUploadFormat = GL_RGBA;
