@@ -1,5 +1,6 @@
-// The game's view of network play: the installed game's answers, or, with none
-// (not connected, or a build without a network), those of a game alone.
+// The game's view of network play: the installed game's answers, or, before a
+// connection, those of a game alone (a build with no transport answers so
+// always: net/offline/net_play_offline.cpp).
 #include "net/net_play.h"
 
 #include "net/play.h"

@@ -247,13 +247,6 @@ std::optional<Message> Fail(DecodeError* error, DecodeError why) {
 
 }  // namespace
 
-bool ValidCode(std::string_view code) {
-  if (code.size() != kCodeLength) return false;
-  for (char c : code)
-    if (kCodeAlphabet.find(c) == std::string_view::npos) return false;
-  return true;
-}
-
 std::vector<uint8_t> Encode(const Message& m) {
   Writer w;
   switch (m.kind) {

@@ -1,8 +1,7 @@
 #pragma once
 // A network game in progress as the game's view of network play asks it
-// (net/net_play.h). A connection's set-up installs one; until then, and in a
-// build with no network at all, every call of that view answers as if there
-// were no connection.
+// (net/net_play.h). A connection's set-up installs one; until then every call
+// of that view answers as if there were no connection.
 #include <cstdint>
 #include <memory>
 #include <optional>

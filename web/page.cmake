@@ -124,7 +124,6 @@ add_dependencies(antipodes antipodes_page_files)
 
 # Nothing the page runs throws: the headless test backend's exit does, and it
 # is not part of the page.
-foreach(page_library antipodes_platform antipodes_net antipodes_net_setup antipodes_sdl antipodes_game
-                     antipodes_assets antipodes)
+foreach(page_library antipodes_platform antipodes_net antipodes_sdl antipodes_game antipodes_assets antipodes)
   target_compile_options(${page_library} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions>)
 endforeach()

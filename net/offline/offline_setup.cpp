@@ -1,7 +1,6 @@
 // Setting up a game between two copies in a build with no transport: the page
 // cannot send or receive UDP, and never asks (it has no command line). Such a
-// build installs no session, so the game's view of network play answers as a
-// game alone (net/net_play.cpp).
+// build installs no session (net/offline/net_play_offline.cpp).
 #include <cstdio>
 
 #include "net/packet.h"
