@@ -12,6 +12,12 @@ namespace platform::net {
 inline constexpr std::array<int, 9> kMatchKeys = {
     kKeyLeftShift, kKeyT, kKeyG, kKeyV, kKeyB, kKeyC, kKeyN, kKeyLeft, kKeyRight};
 
+// The bounds of a record: a copy refuses one beyond them, and sends none. A sane
+// pointer never leaves the first: the canvas is 400 units across, and a pointer
+// far outside a huge window is still within a few thousand.
+inline constexpr float kMaxCoordinate = 100000.0f;
+inline constexpr uint8_t kMaxHits = 15;  // presses within one frame; more is not a person
+
 struct InputRecord {
   float x = 0.0f, y = 0.0f;  // pointer in canvas units, the sender's view undone
   uint8_t mouseHits = 0;     // left-button presses since the frame before

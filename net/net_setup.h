@@ -1,7 +1,7 @@
 #pragma once
 // Setting up a game between two copies, before the window opens. Each prints
 // what happens on standard output, or why it failed on standard error, and on
-// success leaves the connected session with the platform layer.
+// success leaves the connected session with network play (net/session_play.h).
 #include <string>
 #include <string_view>
 

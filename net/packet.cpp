@@ -19,11 +19,6 @@ enum RecordFlags : uint8_t {
   kAllRecordFlags = 127
 };
 
-// Bounds a sane pointer never leaves: the canvas is 400 units across, and a
-// pointer far outside a huge window is still within a few thousand.
-constexpr float kMaxCoordinate = 100000.0f;
-constexpr uint8_t kMaxHits = 15;  // presses within one frame; more is not a person
-
 class Writer {
  public:
   void U8(uint8_t v) { out.push_back(v); }
@@ -251,13 +246,6 @@ std::optional<Message> Fail(DecodeError* error, DecodeError why) {
 }
 
 }  // namespace
-
-bool ValidCode(std::string_view code) {
-  if (code.size() != kCodeLength) return false;
-  for (char c : code)
-    if (kCodeAlphabet.find(c) == std::string_view::npos) return false;
-  return true;
-}
 
 std::vector<uint8_t> Encode(const Message& m) {
   Writer w;

@@ -16,6 +16,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "net/input_record.h"
@@ -79,6 +80,13 @@ std::optional<Message> Decode(std::span<const uint8_t> bytes, DecodeError* error
 
 // The characters of a join code: no 0/O or 1/I/L to misread.
 inline constexpr std::string_view kCodeAlphabet = "23456789ABCDEFGHJKMNPQRSTUVWXYZ";
-bool ValidCode(std::string_view code);
+// Whether `code` could be a join code. Here in the header: a build with no
+// transport checks codes too (net/offline/).
+constexpr bool ValidCode(std::string_view code) {
+  if (code.size() != kCodeLength) return false;
+  for (char c : code)
+    if (kCodeAlphabet.find(c) == std::string_view::npos) return false;
+  return true;
+}
 
 }  // namespace platform::net

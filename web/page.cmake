@@ -63,6 +63,8 @@ else()
     OUTPUT_NAME index SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY ${ANTIPODES_PAGE_DIR})
   set_property(TARGET antipodes APPEND PROPERTY LINK_DEPENDS ${page_shell})
   set(web_variant_options -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 --shell-file ${page_shell})
+  # No threads: sounds are decoded in the frame loop's idle moments.
+  target_compile_definitions(antipodes_platform PRIVATE ANTIPODES_IDLE_DECODING=1)
 endif()
 target_link_options(antipodes PRIVATE
   ${ANTIPODES_WEB_OPT}
@@ -122,6 +124,6 @@ add_dependencies(antipodes antipodes_page_files)
 
 # Nothing the page runs throws: the headless test backend's exit does, and it
 # is not part of the page.
-foreach(page_library antipodes_platform antipodes_sdl antipodes_game antipodes_assets antipodes)
+foreach(page_library antipodes_platform antipodes_net antipodes_sdl antipodes_game antipodes_assets antipodes)
   target_compile_options(${page_library} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions>)
 endforeach()

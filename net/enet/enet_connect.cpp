@@ -6,7 +6,7 @@
 
 #include "platform/backend.h"
 #include "net/enet/enet_transport.h"
-#include "net/play_state.h"
+#include "net/session_play.h"
 #include "net/session.h"
 #include "net/net_setup.h"
 

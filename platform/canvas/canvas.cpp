@@ -24,9 +24,8 @@ void CanvasMouse(float& x, float& y) {
   LayerState& l = Layer();
   CurrentBackend().PumpEvents(l.input);
   FollowWindowSize();
-  if (const net::InputRecord* r = MatchInput()) {
-    x = r->x;
-    y = r->y;
+  if (const FrameInputSource* source = AnsweringSource()) {
+    source->Pointer(x, y);
     return;
   }
   float sx, sy, px, py;

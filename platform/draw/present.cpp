@@ -28,8 +28,9 @@ void ApplyPadForNextFrame(LayerState& l, Backend& backend) {  // with the events
 }  // namespace
 
 void Flip() {
-  // Every shown frame keeps a connection to another copy alive, in the intro too.
-  ServiceNet();
+  // Every shown frame runs the hook: a connection to another copy stays alive in
+  // the intro too.
+  RunFrameHook();
   LayerState& l = Layer();
   Backend& backend = CurrentBackend();
   for (DrawOp& op : l.frame) {

@@ -1,18 +1,12 @@
 // Polled input: every query first reads the system's pending events.
 #include <algorithm>
-#include <utility>
 
 #include "platform/layer/layer_state.h"
-#include "net/net_play.h"
 #include "platform/platform.h"
 
 namespace platform {
 namespace {
-InputState& Pumped() {
-  LayerState& l = Layer();
-  CurrentBackend().PumpEvents(l.input);
-  return l.input;
-}
+InputState& Pumped() { return PumpedInput(); }
 bool ValidKey(int key) { return key > 0 && key < 256; }
 }  // namespace
 
@@ -22,11 +16,11 @@ int KeyHit(int key) {
   // Only the menu asks for the colour-scheme digits: while it does, a game
   // controller drives the pointer instead of the match's keys (platform/input/pad.h).
   if (key >= kKey0 && key <= kKey0 + 9) Layer().padPointsThisFrame = true;
-  // In a networked frame Space is the frame record's; the local player's own
-  // presses are used up by the record they went into.
-  if (net::InputRecord* r = MatchInput(); r && key == kKeySpace) {
-    const int hits = std::exchange(r->spaceHits, 0);
-    if (!NetInputIsRemote()) in.keyHits[key] = std::max(0, in.keyHits[key] - hits);
+  // While a frame input source answers, Space is its; this machine's own
+  // presses are used up by the answer they went into.
+  if (FrameInputSource* source = AnsweringSource(); source && key == kKeySpace) {
+    const int hits = source->TakeSpaceHits();
+    if (source->FromThisMachine()) in.keyHits[key] = std::max(0, in.keyHits[key] - hits);
     return hits;
   }
   const int hits = in.keyHits[key];
@@ -36,9 +30,9 @@ int KeyHit(int key) {
 
 bool KeyDown(int key) {
   InputState& in = Pumped();
-  if (const net::InputRecord* r = MatchInput()) {
-    const int bit = net::MatchKeyBit(key);
-    if (bit >= 0) return (r->keysDown >> bit & 1) != 0;
+  if (const FrameInputSource* source = AnsweringSource()) {
+    bool held;
+    if (source->KeyHeld(key, held)) return held;
   }
   return ValidKey(key) && in.Held(key);
 }
@@ -54,7 +48,7 @@ int GetChar() {
 int MouseHit(int button) {
   InputState& in = Pumped();
   if (button != 1) return 0;
-  if (net::InputRecord* r = MatchInput()) return std::exchange(r->mouseHits, 0);
+  if (FrameInputSource* source = AnsweringSource()) return source->TakeButtonHits();
   const int hits = in.mouseHits;
   in.mouseHits = 0;
   return hits;
@@ -62,7 +56,7 @@ int MouseHit(int button) {
 
 bool MouseDown(int button) {
   InputState& in = Pumped();
-  if (const net::InputRecord* r = MatchInput()) return button == 1 && r->mouseDown;
+  if (const FrameInputSource* source = AnsweringSource()) return button == 1 && source->ButtonDown();
   return button == 1 && in.ButtonHeld();
 }
 

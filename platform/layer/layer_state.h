@@ -1,11 +1,13 @@
 #pragma once
 // The platform layer's own state, shared by its source files. Not for game code.
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/draw/draw_op.h"
+#include "platform/input/frame_source.h"
 #include "platform/input/input_state.h"
-#include "net/play_state.h"
 #include "platform/input/pad_mapping.h"
 #include "platform/canvas/virtual_screen.h"
 
@@ -30,7 +32,8 @@ struct LayerState {
   bool haveShown = false;
   bool frameSkipping = true;
   bool displayOpen = false;
-  NetPlayState net;
+  std::shared_ptr<FrameInputSource> frameSource;  // platform/input/frame_source.h
+  std::function<void()> frameHook;                // platform/layer/frame_hook.h
   PadMapping pad;
   bool padPointsThisFrame = false;  // the game asked for the colour-scheme digits
 };
@@ -41,5 +44,10 @@ LayerState& Layer();
 // resize, a switch between window and full screen, a move to a denser screen).
 // Returns whether anything changed; the next frame is then drawn whole.
 bool FollowWindowSize();
+
+// The installed frame input source while it answers, else nullptr.
+FrameInputSource* AnsweringSource();
+// Runs the per-frame hook, if one is installed.
+void RunFrameHook();
 
 }  // namespace platform

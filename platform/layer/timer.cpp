@@ -18,7 +18,7 @@ int64_t Timer::DeadlineOf(int64_t tick) const {
 }
 
 int Timer::Wait() {
-  ServiceNet();
+  RunFrameHook();
   Backend& backend = CurrentBackend();
   InputState& input = Layer().input;
   for (;;) {
@@ -39,10 +39,9 @@ int Timer::Ticks() const { return static_cast<int>(TicksAt(CurrentBackend().NowN
 TimerPtr CreateTimer(double hertz) { return std::make_shared<Timer>(hertz); }
 int WaitTimer(const TimerPtr& timer) { return timer ? timer->Wait() : 0; }
 int TimerTicks(const TimerPtr& timer) {
-  // A networked match keeps time by its own frames, so a walk steps on the same
-  // frames on both copies.
-  int ticks;
-  if (NetTicks(ticks)) return ticks;
+  // A frame whose input comes from elsewhere keeps that input's time (a networked
+  // match its own frames, so a walk steps on the same frames on both copies).
+  if (const FrameInputSource* source = AnsweringSource()) return source->Ticks();
   return timer ? timer->Ticks() : 0;
 }
 

@@ -1,13 +1,6 @@
 #include "platform/sdl/frame_pacer.h"
 
-#include <cerrno>
 #include <ctime>
-#if defined(__EMSCRIPTEN__)
-#include <emscripten.h>
-
-#include "platform/sound/sound.h"
-#include "platform/web/frame_clock.h"
-#endif
 
 namespace platform::sdl {
 namespace {
@@ -23,28 +16,8 @@ int64_t MonotonicNs() {
   return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-#if defined(__EMSCRIPTEN__) && defined(ANTIPODES_WEB_ASYNCIFY)
-// In the browser a sleep hands the page back to the browser, which shows the
-// frame, runs the audio and delivers input meanwhile: so even a deadline that has
-// passed gives it a turn.
-void SleepUntilNs(int64_t deadlineNs) {
-  DecodeWhileIdle(deadlineNs);  // no threads: this is the background
-  const int64_t left = deadlineNs - MonotonicNs();
-  emscripten_sleep(left > 0 ? static_cast<unsigned>((left + 999'999) / 1'000'000) : 0);
-}
-#elif defined(__EMSCRIPTEN__)
-// A pass cannot sleep in a page: the next one is held back instead.
-void SleepUntilNs(int64_t deadlineNs) { web::PassNotBefore(deadlineNs); }
-#else
-void SleepUntilNs(int64_t deadlineNs) {
-  timespec ts{};
-  ts.tv_sec = static_cast<time_t>(deadlineNs / 1'000'000'000);
-  ts.tv_nsec = static_cast<long>(deadlineNs % 1'000'000'000);
-  // A signal (SIGTERM) interrupts the sleep; the deadline is absolute, so resume it.
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
-  }
-}
-#endif
+// SleepUntilNs is each build's own: platform/desktop/sleep_until.cpp,
+// platform/web/sleep_until.cpp.
 
 void FramePacer::Configure(int hertz, bool driverWaits) {
   hertz_ = hertz > 0 ? hertz : 60;

@@ -1,32 +1,25 @@
 #include "platform/sdl/gl_renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 
 namespace platform::sdl {
 namespace {
 
-// WebGL 1 speaks GLSL ES 1.00, which must be told a float precision; OpenGL 2.1
-// speaks GLSL 1.20. The shaders are the same in both. Positions are drawable
-// pixels, thousands of them: half precision would round them, so the vertex
-// shader asks for full precision; colours and texture coordinates need less.
-#if defined(__EMSCRIPTEN__)
-#define ANTIPODES_VERTEX_HEADER "#version 100\nprecision highp float;\n"
-#define ANTIPODES_FRAGMENT_HEADER "#version 100\nprecision mediump float;\n"
-#else
-#define ANTIPODES_VERTEX_HEADER "#version 120\n"
-#define ANTIPODES_FRAGMENT_HEADER "#version 120\n"
-#endif
-// WebGL 1 cannot upload BGRA: an ARGB word, which is the bytes B, G, R, A in
-// memory, goes up as RGBA, and the shader puts the channels back in order.
-#if defined(__EMSCRIPTEN__)
-#define ANTIPODES_TEXEL_ORDER ".bgra"
-#else
-#define ANTIPODES_TEXEL_ORDER ""
-#endif
+// String literals joined at compile time, into one terminated string.
+template <size_t... N>
+constexpr auto Join(const char (&... parts)[N]) {
+  std::array<char, (N + ...) - sizeof...(N) + 1> out{};
+  size_t at = 0;
+  ((std::copy_n(parts, N - 1, out.begin() + at), at += N - 1), ...);
+  return out;
+}
 
-constexpr const char* kVertexShader = ANTIPODES_VERTEX_HEADER R"(
+// The shaders are the same in every build, below the build's first lines
+// (gl_api.h).
+constexpr char kVertexBody[] = R"(
 attribute vec2 position;
 attribute vec2 texel;
 attribute vec4 tint;
@@ -41,28 +34,24 @@ void main() {
 }
 )";
 
-constexpr const char* kFragmentShader = ANTIPODES_FRAGMENT_HEADER R"glsl(
+constexpr auto kVertexShader = Join(gl::kVertexHeader, kVertexBody);
+
+constexpr char kFragmentHead[] = R"glsl(
 uniform sampler2D image;
 varying vec2 uv;
 varying vec4 colour;
 void main() {
-  gl_FragColor = texture2D(image, uv))glsl" ANTIPODES_TEXEL_ORDER R"glsl( * colour;
+  gl_FragColor = texture2D(image, uv))glsl";
+constexpr char kFragmentTail[] = R"glsl( * colour;
 }
 )glsl";
+constexpr auto kFragmentShader = Join(gl::kFragmentHeader, kFragmentHead, gl::kTexelOrder, kFragmentTail);
 
 enum Attribute : GLuint { kPosition = 0, kTexel = 1, kTint = 2 };
 
-#if defined(__EMSCRIPTEN__)
-constexpr GLint kInternalFormat = GL_RGBA;
-constexpr GLenum kUploadFormat = GL_RGBA;
-constexpr GLenum kUploadType = GL_UNSIGNED_BYTE;
-#else
-// ARGB in a 32-bit word is exactly BGRA with the 8_8_8_8_REV packing, on any
-// byte order: no conversion on our side.
-constexpr GLint kInternalFormat = GL_RGBA8;
-constexpr GLenum kUploadFormat = GL_BGRA;
-constexpr GLenum kUploadType = GL_UNSIGNED_INT_8_8_8_8_REV;
-#endif
+using gl::kInternalFormat;
+using gl::kUploadFormat;
+using gl::kUploadType;
 
 GLuint Compile(GLenum kind, const char* source, std::string& error) {
   const GLuint shader = glCreateShader(kind);
@@ -114,17 +103,10 @@ struct GlRenderer::Texture {
 };
 
 bool GlRenderer::Init(std::string& error) {
-#if !defined(__EMSCRIPTEN__)  // WebGL 1 offers all the game uses
-  if (epoxy_gl_version() < 21) {
-    const int v = epoxy_gl_version();
-    error = "OpenGL 2.1 is not available (the driver offers " + std::to_string(v / 10) + "." +
-            std::to_string(v % 10) + ")";
-    return false;
-  }
-#endif
-  const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, error);
+  if (!gl::Offered(error)) return false;
+  const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader.data(), error);
   if (vs == 0) return false;
-  const GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
+  const GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader.data(), error);
   if (fs == 0) {
     glDeleteShader(vs);
     return false;
@@ -229,19 +211,7 @@ void GlRenderer::Upload(Image& image) {
   const Pixmap& pixels = image.pixels;
   if (pixels.Empty() || pixels.Width() <= 0 || pixels.Height() <= 0) return;
   BindTexture(texture->id);
-  const void* rows = pixels.Row(0);
-#if defined(__EMSCRIPTEN__)
-  // WebGL 1 has no row length: a window on a wider buffer is packed tight first.
-  if (pixels.Pitch() != pixels.Width()) {
-    packed_.resize(static_cast<size_t>(pixels.Width()) * pixels.Height());
-    for (int y = 0; y < pixels.Height(); ++y)
-      std::copy_n(pixels.Row(y), pixels.Width(), packed_.data() + static_cast<size_t>(y) * pixels.Width());
-    rows = packed_.data();
-  }
-#else
-  // The buffer may be a window on a wider one: rows are Pitch() pixels apart.
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, pixels.Pitch());
-#endif
+  const void* rows = gl::BeginUpload(pixels, packed_);
   if (texture->width != pixels.Width() || texture->height != pixels.Height()) {
     glTexImage2D(GL_TEXTURE_2D, 0, kInternalFormat, pixels.Width(), pixels.Height(), 0, kUploadFormat,
                  kUploadType, rows);
@@ -251,9 +221,7 @@ void GlRenderer::Upload(Image& image) {
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pixels.Width(), pixels.Height(), kUploadFormat, kUploadType,
                     rows);
   }
-#if !defined(__EMSCRIPTEN__)
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-#endif
+  gl::EndUpload();
 }
 
 void GlRenderer::ApplyBlend(int mode) {

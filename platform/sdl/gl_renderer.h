@@ -3,11 +3,8 @@
 // streamed per frame, one draw call per run of primitives that share a texture
 // and blend mode. Rectangles and lines use a white texel, so the same shader
 // serves them.
-#if defined(__EMSCRIPTEN__)
-#include <GLES2/gl2.h>  // WebGL 1
-#else
-#include <epoxy/gl.h>
-#endif
+// The build's own OpenGL, from its folder (platform/desktop/, platform/web/).
+#include "gl_api.h"
 
 #include <cstdint>
 #include <memory>

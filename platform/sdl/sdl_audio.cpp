@@ -2,6 +2,7 @@
 
 #include "platform/sdl/mixer_library.h"
 #include "platform/sdl/quiet_alsa.h"
+#include "platform/sdl/sdl_host.h"
 
 #include <SDL2/SDL.h>
 
@@ -38,15 +39,6 @@ struct SdlAudio::DeviceSound {
 };
 
 namespace {
-
-// In the browser nothing may wait for a sound's samples: its file may still be
-// on its way to this very thread. On the desktop a first play waits for its
-// worker, which the first frame let go long before.
-#if defined(__EMSCRIPTEN__)
-constexpr bool kWaitForSamples = false;
-#else
-constexpr bool kWaitForSamples = true;
-#endif
 
 // Interleaved 16-bit samples converted to the device's format, rate and channels.
 std::vector<Uint8> ToDeviceFormat(const Pcm& pcm, Uint16 format, int channels, int rate) {
@@ -95,13 +87,7 @@ bool SdlAudio::Ready() {
     }
   }
   if (failed) {
-#if defined(__EMSCRIPTEN__)
-    // A browser without Web Audio is a page that plays silent, not a fault: the
-    // page shows the game's error stream as the console's errors.
-    std::FILE* const report = stdout;
-#else
-    std::FILE* const report = stderr;
-#endif
+    std::FILE* const report = host::NoSoundReport();
     std::fprintf(report, "antipodes: no audio device (%s); playing without sound\n",
                  !reason.empty() ? reason.c_str() : "unknown reason");
     std::fflush(report);
@@ -181,7 +167,7 @@ int SdlAudio::PlayOnFreeChannel(const SoundPtr& sound) {
 void SdlAudio::PlayOnChannel(int channel, const SoundPtr& sound) {
   if (!sound || !ValidChannel(channel) || !Ready()) return;
   pending_.Drop(channel);
-  if (!kWaitForSamples && !sound->Ready()) {
+  if (!host::kWaitForSamples && !sound->Ready()) {
     mix_->HaltChannel(channel);  // as a start would replace what plays there
     pending_.Hold(channel, sound);
     return;

@@ -12,19 +12,15 @@
 #include "platform/sdl/display_loss.h"
 #include "platform/sdl/frame_pacer.h"
 #include "platform/sdl/gl_renderer.h"
-#include "platform/sdl/mixer_library.h"
 #include "platform/sdl/quit_signals.h"
 #include "platform/sdl/sanitizer_support.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_host.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/sdl_pads.h"
 #include "platform/sdl/sub_buffer_present.h"
 #include "platform/sdl/window_focus.h"
 #include "platform/sdl/window_mode.h"
-#if defined(__EMSCRIPTEN__)
-#include "platform/web/frame_clock.h"
-#include "platform/web/page.h"
-#endif
 
 namespace platform {
 namespace {
@@ -98,24 +94,14 @@ class SdlBackend final : public Backend {
     audio_.StartReadySounds();
     pacer_.AfterSkip();
   }
-#if defined(__EMSCRIPTEN__)
-  // The picture is up; the sound device opens at once. The page made its audio
-  // context while the code was loading (web/shell.html): that was nearly all of
-  // the opening, up to some 70 ms that held up an intro frame. A few ms are left.
-  void FirstFrameShown() override { audio_.Open(); }
-#else
-  // The picture is up; the mixer's libraries can load while the intro plays.
-  void FirstFrameShown() override { sdl::StartLoadingMixer(); }
-#endif
+  void FirstFrameShown() override { sdl::host::FirstFrameShown(audio_); }
   void PumpEvents(InputState& input) override;
   void WaitUntil(int64_t deadlineNs, InputState& input) override;
   int64_t NowNs() override { return sdl::MonotonicNs(); }
   AudioDevice& Audio() override { return audio_; }
   [[noreturn]] void Exit(int status) override;
-#if defined(__EMSCRIPTEN__) && !defined(ANTIPODES_WEB_ASYNCIFY)
-  void RunFrames(bool (*pass)()) override { web::RunPassesFromRefresh(pass); }
-  void NextPassNotBefore(int64_t ns) override { web::PassNotBefore(ns); }
-#endif
+  void RunFrames(bool (*pass)()) override { sdl::host::RunFrames(pass); }
+  void NextPassNotBefore(int64_t ns) override { sdl::host::NextPassNotBefore(ns); }
 
  private:
   bool StartVideo();
@@ -165,14 +151,7 @@ DesktopMode SdlBackend::Desktop() {
   if (!StartVideo()) return result;
   SDL_DisplayMode mode{};
   if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return result;
-#if defined(__EMSCRIPTEN__)
-  // The game fills the browser's window, not the monitor it is on.
-  SDL_Rect page{};
-  if (SDL_GetDisplayUsableBounds(0, &page) == 0) {
-    mode.w = page.w;
-    mode.h = page.h;
-  }
-#endif
+  sdl::host::FitDesktopMode(mode);
   result.width = mode.w;
   result.height = mode.h;
   result.depth = static_cast<int>(SDL_BITSPERPIXEL(mode.format));
@@ -195,15 +174,8 @@ bool SdlBackend::OpenDisplay(const DesktopMode& mode, std::string& error) {
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 
   SDL_Rect bounds{};
-#if defined(__EMSCRIPTEN__)
-  // The page is the display: the canvas is sized by the page's style to fill the
-  // browser's window, and follows it when it is resized.
-  constexpr Uint32 kWindowFlags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) {
-#else
-  constexpr Uint32 kWindowFlags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (SDL_GetDisplayBounds(0, &bounds) != 0) {
-#endif
+  const Uint32 kWindowFlags = sdl::host::kWindowFlags;
+  if (!sdl::host::WindowBounds(bounds)) {
     error = std::string("Unable to set display mode: ") + SDL_GetError();
     return false;
   }
@@ -220,9 +192,7 @@ bool SdlBackend::OpenDisplay(const DesktopMode& mode, std::string& error) {
   if (context_ == nullptr) {
     error = std::string("Unable to create GL Context: ") + SDL_GetError();
     CloseWindow();
-#if defined(__EMSCRIPTEN__)
-    web::ShowCannotDraw();  // the browser gives the canvas no WebGL
-#endif
+    sdl::host::CannotDraw();
     return false;
   }
   std::string reason;
@@ -232,13 +202,7 @@ bool SdlBackend::OpenDisplay(const DesktopMode& mode, std::string& error) {
     return false;
   }
   subBuffer_.Init(window_);
-#if defined(__EMSCRIPTEN__)
-  // The page shows a frame whenever the game hands control back to the browser;
-  // there is no swap to wait on, and the pacer keeps the refresh rate.
-  const bool swapWaits = false;
-#else
-  const bool swapWaits = SDL_GL_SetSwapInterval(1) == 0;
-#endif
+  const bool swapWaits = sdl::host::SwapsWait();
   const int hertz = mode.hertz > 0 ? mode.hertz : Desktop().hertz;
   // A display that reports no rate (Xvfb) has no refresh for the swap to wait on.
   pacer_.Configure(hertz, swapWaits && hertz > 0);
@@ -404,9 +368,7 @@ void SdlBackend::Exit(int status) {
   // Everything the game still holds (images, sounds in globals) is released by the
   // static destructors after this; by then they find the context and mixer gone.
   Shutdown();
-#if defined(__EMSCRIPTEN__)
-  web::ShowEndScreen(status);  // the page stays, with a way to play again
-#endif
+  sdl::host::Ended(status);
   std::exit(status);
 }
 

@@ -8,10 +8,9 @@
 #include "platform/files/resources.h"
 #include "platform/sound/vorbis_decoder.h"
 
-// A page that is not cross-origin isolated has no threads.
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-#define ANTIPODES_IDLE_DECODING 1
-#else
+// A build with no threads (the page that is not cross-origin isolated) decodes
+// in the frame loop's idle moments; its CMake says so (web/page.cmake).
+#if !defined(ANTIPODES_IDLE_DECODING)
 #define ANTIPODES_IDLE_DECODING 0
 #endif
 

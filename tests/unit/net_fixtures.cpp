@@ -5,6 +5,7 @@
 #include "battle/match_hash.h"
 #include "battle/shot.h"
 #include "net/input_record.h"
+#include "net/session_play.h"
 #include "platform/layer/random_state.h"
 #include "tests/support/headless_game.h"
 
@@ -43,6 +44,7 @@ GameCopy::~GameCopy() = default;
 void GameCopy::Enter() {
   std::swap(globals, globals_);
   std::swap(Layer(), layer_);
+  std::swap(net::InstalledPlay(), play_);
   std::swap(RandomGeneratorState(), random_);
   if (backend_) InstallBackend(backend_);
 }
@@ -50,6 +52,7 @@ void GameCopy::Enter() {
 void GameCopy::Leave() {
   std::swap(globals, globals_);
   std::swap(Layer(), layer_);
+  std::swap(net::InstalledPlay(), play_);
   std::swap(RandomGeneratorState(), random_);
 }
 

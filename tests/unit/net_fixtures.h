@@ -1,7 +1,7 @@
 #pragma once
 // Two copies of the game in one process, for the network play tests: each copy's
-// globals, platform layer state, random generator and headless backend are
-// swapped in while it runs. A script gives the input of every match frame as a
+// globals, platform layer state, network play, random generator and headless
+// backend are swapped in while it runs. A script gives the input of every match frame as a
 // person would make it, on the canvas; each copy maps it through its own view.
 #include <cstdint>
 #include <functional>
@@ -10,6 +10,7 @@
 
 #include "platform/headless/headless_backend.h"
 #include "platform/layer/layer_state.h"
+#include "net/play.h"
 #include "net/session.h"
 #include "state/globals.h"
 
@@ -55,6 +56,7 @@ class GameCopy {
   void Leave();
   TGlobals globals_;
   platform::LayerState layer_;
+  std::shared_ptr<platform::net::Play> play_;
   uint64_t random_ = 0;
   std::shared_ptr<platform::HeadlessBackend> backend_;
 };

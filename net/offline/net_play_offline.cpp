@@ -1,15 +1,10 @@
-// A page has no network play (no UDP, no command line to ask for it), so no
-// session is ever installed: the layer's network calls answer as an unconnected
-// desktop game does, without linking the session and its codec into the page.
+// The game's view of network play in a build with no transport (the page): no
+// session is ever installed, so every call answers as a game alone does, and
+// the answers are constants the build can fold into the game's code. The
+// desktop's view (net/net_play.cpp) answers the same until it is connected.
 #include "net/net_play.h"
-#include "net/play_state.h"
 
 namespace platform {
-
-void InstallNetSession(std::shared_ptr<net::Session> /*session*/) {}
-void ServiceNet() {}
-net::InputRecord* MatchInput() { return nullptr; }
-bool NetTicks(int& /*ticks*/) { return false; }
 
 bool NetConnected() { return false; }
 int NetLocalSlot() { return 0; }

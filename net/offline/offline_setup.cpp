@@ -1,6 +1,6 @@
-// A page cannot send or receive UDP, so the browser build has no network play
-// (net/net_setup.h is the contract). The page never asks for it: it has
-// no command line.
+// Setting up a game between two copies in a build with no transport: the page
+// cannot send or receive UDP, and never asks (it has no command line). Such a
+// build installs no session (net/offline/net_play_offline.cpp).
 #include <cstdio>
 
 #include "net/packet.h"
