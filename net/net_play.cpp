@@ -1,6 +1,7 @@
 // The layer's side of network play: the session's service, the frame records,
 // and the answers the match's input queries get from them.
 #include "net/net_play.h"
+#include "net/net_status.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,8 +14,13 @@ namespace {
 
 NetPlayState& Net() { return Layer().net; }
 
+// Every notice of a session in play ends a match or the session: the terminal is
+// told, and the screen shows the latest until a match starts.
 void PrintNotices(net::Session& s) {
-  for (const std::string& line : s.TakeNotices()) std::fprintf(stderr, "antipodes: %s\n", line.c_str());
+  for (const std::string& line : s.TakeNotices()) {
+    std::fprintf(stderr, "antipodes: %s\n", line.c_str());
+    SetNetStatus(NetStatusKind::kEnded, line);
+  }
 }
 
 // The local player's input for the frame, read once at its start: everything the

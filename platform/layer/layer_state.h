@@ -8,6 +8,7 @@
 #include "net/play_state.h"
 #include "platform/input/pad_mapping.h"
 #include "platform/canvas/virtual_screen.h"
+#include "net/net_status.h"
 
 namespace platform {
 
@@ -33,6 +34,7 @@ struct LayerState {
   NetPlayState net;
   PadMapping pad;
   bool padPointsThisFrame = false;  // the game asked for the colour-scheme digits
+  NetStatus netStatus;              // what network play has to tell the player
 };
 
 LayerState& Layer();
