@@ -103,15 +103,15 @@ StatusPlacement PlaceNetStatus() {
   if (m.bottom >= BlockHeight(lines.size()) + 2 * kPad)
     return Centred(StatusPlacement::Where::kBelow, std::move(lines), kField + kPad);
 
-  // Beside it on the right, its last line level with the field's bottom edge.
+  // Beside it on the right, its last line just above the screen's bottom edge.
   const int sideColumns = Columns(m.right - 2 * kPad);
   if (sideColumns >= kFewestColumns) {
     lines = StatusLines(s, sideColumns);
-    if (BlockHeight(lines.size()) <= kField) {
+    if (BlockHeight(lines.size()) <= kField - 2 * kPad) {
       StatusPlacement p;
       p.where = StatusPlacement::Where::kBeside;
       p.x = kField + kPad;
-      p.y = kField - BlockHeight(lines.size());
+      p.y = kField - kPad - BlockHeight(lines.size());
       p.lines = std::move(lines);
       return p;
     }

@@ -158,8 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // 70 units below the field at scale 2: one line across the screen.
         PlaceCase{"WideWholeScaleBelow", 1920, 1080, 0, 1, kLeft, "", Where::kBelow, 113, 406, {kLeft}},
-        // No room below, 155 units beside: wrapped to 20 letters, ending level with the field.
-        PlaceCase{"WideExactFitBeside", 1920, 1080, 1, 1, kLeft, "", Where::kBeside, 406, 385,
+        // No room below, 155 units beside: wrapped to 20 letters, ending just above the screen's edge.
+        PlaceCase{"WideExactFitBeside", 1920, 1080, 1, 1, kLeft, "", Where::kBeside, 406, 379,
                   {"the other player has", "left"}},
         PlaceCase{"TallExactFitBelowWithTheCode", 600, 1000, 1, 1, kLeft, "K7QX2M", Where::kBelow, 113, 406,
                   {kLeft, "join code K7QX2M"}},
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                   Where::kOverMenu, 99, 354, {"connecting to 127.0.0.1:35140"}},
         // A word longer than a line is cut.
         PlaceCase{"LongHostNameBeside", 1920, 1080, 1, 0, "connecting to averyveryverylonghostname.example:35140",
-                  "", Where::kBeside, 406, 376,
+                  "", Where::kBeside, 406, 370,
                   {"connecting to", "averyveryverylonghos", "tname.example:35140"}}),
     CaseName());
 
