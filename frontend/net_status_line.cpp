@@ -117,9 +117,12 @@ StatusPlacement PlaceNetStatus() {
     }
   }
 
-  // At the menu, over its lower margin, in the middle of that band.
+  // At the menu, over its lower margin, in the middle of that band; what does not
+  // fit in the band (a very long host name) is left off.
   if (gameOn == 0) {
     lines = StatusLines(s, Columns(kField - 2 * kPad));
+    const size_t fits = static_cast<size_t>((kField - kMenuBottom - kLetterHeight) / kLineStep) + 1;
+    if (lines.size() > fits) lines.resize(fits);
     const float top = kMenuBottom + std::floor((kField - kMenuBottom - BlockHeight(lines.size())) / 2.0f);
     return Centred(StatusPlacement::Where::kOverMenu, std::move(lines), top);
   }

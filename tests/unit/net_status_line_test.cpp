@@ -176,6 +176,21 @@ INSTANTIATE_TEST_SUITE_P(
                   {"connecting to", "averyveryverylonghos", "tname.example:35140"}}),
     CaseName());
 
+// The band under the menu holds nine lines: a longer status keeps to it, its
+// first lines shown.
+TEST_F(NetStatusLineTest, AStatusTooLongForTheMenusMarginKeepsToIt) {
+  UseDesktop(800, 800);
+  std::string text = "joined the game at ";
+  while (text.size() < 900) text += "abcdefghij";
+  SetNetStatus(NetStatusKind::kConnected, text);
+  const StatusPlacement p = PlaceNetStatus();
+  ASSERT_EQ(p.where, Where::kOverMenu);
+  ASSERT_EQ(p.lines.size(), 9u);
+  EXPECT_EQ(p.lines[0], "joined the game at");
+  EXPECT_GE(p.y, 315.0f);
+  EXPECT_LE(p.y + 8 * 9 + kLetterHeight, 400.0f);
+}
+
 TEST_F(NetStatusLineTest, BlackLettersOnALightBackground) {
   red[2] = 255;
   green[2] = 242;
