@@ -8,6 +8,7 @@
 #include "frontend/help.h"
 #include "frontend/intro.h"
 #include "frontend/menu.h"
+#include "frontend/net_status_line.h"
 #include "palette/palette.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
@@ -124,6 +125,7 @@ bool MainLoopPass() {
     if (shot) shot->Draw();
   }
 
+  DrawNetStatus();
   if (KeyDown(kKeyH) || KeyDown(kKeyF1)) DrawHelp();
 
   Flip();

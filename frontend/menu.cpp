@@ -5,6 +5,7 @@
 #include "battle/match.h"
 #include "palette/palette.h"
 #include "net/net_play.h"
+#include "net/net_status.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "state/globals.h"
@@ -16,7 +17,9 @@ namespace {
 // Menu frames without a match start before the computer plays itself, 30 s.
 constexpr int kAttractWait = 1800;
 
+// What network play had to say is old news once the player starts a match.
 void StartMatch(int a, int b) {
+  ClearNetStatus();
   InitGame(a, b);
   PlaySound(sfxSelect);
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "net/input_record.h"
+#include "net/net_status.h"
 #include "net/play.h"
 #include "platform/backend.h"
 #include "platform/input/frame_source.h"
@@ -16,8 +17,13 @@
 namespace platform {
 namespace {
 
+// Every notice of a session in play ends a match or the session: the terminal is
+// told, and the screen shows the latest until a match starts.
 void PrintNotices(net::Session& s) {
-  for (const std::string& line : s.TakeNotices()) std::fprintf(stderr, "antipodes: %s\n", line.c_str());
+  for (const std::string& line : s.TakeNotices()) {
+    std::fprintf(stderr, "antipodes: %s\n", line.c_str());
+    SetNetStatus(NetStatusKind::kEnded, line);
+  }
 }
 
 // The local player's input for the frame, read once at its start: everything the

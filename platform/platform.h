@@ -62,6 +62,13 @@ void SetVirtualResolution(float width, float height);
 void SetScreenFocus(float x, float y);
 void SetScreenRotation(float degrees);
 void CanvasMouse(float& x, float& y);
+// The room the window leaves around the field: canvas units of screen beyond each
+// of the field's edges as the screen shows them (left is the screen's left, however
+// the picture is turned), 0 where the field meets the screen's edge.
+struct FieldMargins {
+  float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+};
+FieldMargins ScreenMargins();
 
 // --- polled input -------------------------------------------------------------
 int KeyHit(int key);

@@ -54,6 +54,7 @@ struct TGlobals {
 
   platform::ImagePtr imgCredits, imgMenu;
   platform::ImagePtr imgHelp1, imgHelp2, imgHelp3, imgHelp4, imgHelp5, imgHelp6, imgHelp7;
+  platform::ImagePtr imgLetters;  // lettering.png, for the game's own words
   platform::SoundPtr sfxSelect, sfxNoSelect, sfxFlip, sfxMusic;
   platform::ChannelPtr chnMusic;
   float volMusic = 0.0f;
@@ -104,6 +105,7 @@ inline platform::ImagePtr& imgHelp4 = globals.imgHelp4;
 inline platform::ImagePtr& imgHelp5 = globals.imgHelp5;
 inline platform::ImagePtr& imgHelp6 = globals.imgHelp6;
 inline platform::ImagePtr& imgHelp7 = globals.imgHelp7;
+inline platform::ImagePtr& imgLetters = globals.imgLetters;
 inline platform::SoundPtr& sfxSelect = globals.sfxSelect;
 inline platform::SoundPtr& sfxNoSelect = globals.sfxNoSelect;
 inline platform::SoundPtr& sfxFlip = globals.sfxFlip;

@@ -9,6 +9,7 @@
 #include "net/session_play.h"
 #include "net/session.h"
 #include "net/net_setup.h"
+#include "net/net_status.h"
 
 namespace platform {
 namespace {
@@ -27,9 +28,15 @@ std::string NewJoinCode() {
   return code;
 }
 
-void PrintNotices(net::Session& s, FILE* to) {
-  for (const std::string& line : s.TakeNotices()) std::fprintf(to, "antipodes: %s\n", line.c_str());
+// Returns the last notice, or empty.
+std::string PrintNotices(net::Session& s, FILE* to) {
+  std::string last;
+  for (std::string& line : s.TakeNotices()) {
+    std::fprintf(to, "antipodes: %s\n", line.c_str());
+    last = std::move(line);
+  }
   std::fflush(to);
+  return last;
 }
 
 // Runs the handshake until it is decided or the time is up.
@@ -60,6 +67,7 @@ int HostNetGame(int port) {
   std::printf("The other player runs: antipodes --join THIS-COMPUTER:%d %s\n", t->Port(),
               code.c_str());
   std::fflush(stdout);
+  SetNetStatus(NetStatusKind::kWaiting, "waiting for the other player", code);
   for (;;) {
     while (!t->HasPeer()) t->Wait(100);
     const std::string who = t->PeerAddress();
@@ -69,6 +77,7 @@ int HostNetGame(int port) {
     if (link == net::Link::kConnected) {
       std::printf("A player has joined from %s.\n", who.c_str());
       std::fflush(stdout);
+      SetNetStatus(NetStatusKind::kConnected, "a player has joined from " + who, code);
       InstallNetSession(session);
       return 0;
     }
@@ -88,25 +97,31 @@ int JoinNetGame(const std::string& host, int port, const std::string& code) {
     std::fprintf(stderr, "antipodes: %s\n", error.c_str());
     return 1;
   }
+  const std::string where = host + ":" + std::to_string(port);
+  SetNetStatus(NetStatusKind::kConnecting, "connecting to " + where);
   const int64_t start = CurrentBackend().NowNs();
   while (!t->HasPeer()) {
     if (t->Closed() || CurrentBackend().NowNs() - start > kHandshakeNs) {
-      std::fprintf(stderr, "antipodes: no game is waiting at %s:%d\n", host.c_str(), port);
+      std::fprintf(stderr, "antipodes: no game is waiting at %s\n", where.c_str());
+      SetNetStatus(NetStatusKind::kRefused, "no game is waiting at " + where);
       return 1;
     }
     t->Wait(kServiceMs);
   }
   auto session = std::make_shared<net::Session>(net::Role::kJoiner, code, t);
   const net::Link link = Handshake(*session, *t);
-  PrintNotices(*session, stderr);
+  std::string refusal = PrintNotices(*session, stderr);
   if (link != net::Link::kConnected) {
-    if (link == net::Link::kHandshake || link == net::Link::kGone)
-      std::fprintf(stderr, "antipodes: the game at %s:%d did not answer as Antipodes\n",
-                   host.c_str(), port);
+    if (link == net::Link::kHandshake || link == net::Link::kGone) {
+      refusal = "the game at " + where + " did not answer as Antipodes";
+      std::fprintf(stderr, "antipodes: %s\n", refusal.c_str());
+    }
+    SetNetStatus(NetStatusKind::kRefused, refusal.empty() ? "the host refused" : refusal);
     return 1;
   }
-  std::printf("Joined the game at %s:%d.\n", host.c_str(), port);
+  std::printf("Joined the game at %s.\n", where.c_str());
   std::fflush(stdout);
+  SetNetStatus(NetStatusKind::kConnected, "joined the game at " + where);
   InstallNetSession(session);
   return 0;
 }

@@ -20,6 +20,12 @@ void SetScreenFocus(float x, float y) {
 }
 void SetScreenRotation(float degrees) { Layer().screen.SetRotation(degrees); }
 
+FieldMargins ScreenMargins() {
+  FieldMargins m;
+  Layer().screen.ShownMargins(m.left, m.top, m.right, m.bottom);
+  return m;
+}
+
 void CanvasMouse(float& x, float& y) {
   LayerState& l = Layer();
   CurrentBackend().PumpEvents(l.input);

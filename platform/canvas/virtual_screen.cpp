@@ -20,6 +20,14 @@ void VirtualScreen::Recompute() {
   }
 }
 
+// The whole-number scale may leave one pixel more on the right or at the bottom.
+void VirtualScreen::ShownMargins(float& left, float& top, float& right, float& bottom) const {
+  left = std::max(marginX, 0.0f);
+  top = std::max(marginY, 0.0f);
+  right = std::max(screenW / scale - virtualW - marginX, 0.0f);
+  bottom = std::max(screenH / scale - virtualH - marginY, 0.0f);
+}
+
 void VirtualScreen::SetRotation(float degrees) {
   rotation = degrees;
   const double r = static_cast<double>(degrees) * M_PI / 180.0;

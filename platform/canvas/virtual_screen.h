@@ -18,6 +18,10 @@ struct VirtualScreen {
   float focusX = 0.0f, focusY = 0.0f;
 
   void Recompute();
+  // How far the screen reaches past each edge of the virtual canvas, in canvas
+  // units, by the screen's own edges (the picture's turn does not move them);
+  // 0 where the canvas meets or passes the screen's edge.
+  void ShownMargins(float& left, float& top, float& right, float& bottom) const;
   void SetRotation(float degrees);
 
   // A position with the drawing origin already added, to drawable pixels.

@@ -4,7 +4,8 @@
 # side starts the match on both (the same field, each screen turned for its own
 # team), FIRE by the player on turn shows on both, Escape on one side brings both
 # back to the menu, and a copy killed with SIGKILL brings the other to its menu
-# within 5 s. Also: a wrong argument prints the usage line and exits with 2.
+# within 5 s. Each window says in words, below the field, that the other player
+# has joined, nothing in a match, and that the other player is lost. Also: a wrong argument prints the usage line and exits with 2.
 set -uo pipefail
 GAME=${1:?usage: net_test.sh path/to/antipodes}
 source "$(dirname "$0")/lib.sh"
@@ -70,6 +71,18 @@ on host xdotool mousemove 20 20 click 1  # cut the intros short
 on join xdotool mousemove 20 20 click 1
 wait_for 20 "the host's menu" menu_on host
 wait_for 20 "the joiner's menu" menu_on join
+# status_shown NAME: the photograph shows words in the band just below the field,
+# where the status line goes on this screen (scale 1, 184 pixels below the field):
+# pixels of the lettering's colour, white or black against the clear colour. The
+# field's shadow reaches into the band in a match, but is never that colour.
+status_shown() {
+  local r g b ink="255 255 255"
+  read -r r g b <<<"$(bg_colour "$1")"
+  [ $((r * 299 + g * 587 + b * 114)) -gt 127000 ] && ink="0 0 0"
+  [ "$(count_colour "$1" 312 586 711 620 "$ink")" -gt 20 ]
+}
+status_shown menu-host || fail "the host's menu does not say a player has joined"
+status_shown menu-join || fail "the joiner's menu does not say it has joined"
 
 # --- the plate on the joiner's side starts the match on both ----------------------------
 in_match() { snap "$1" "match-$1" && shows_match "match-$1"; }
@@ -89,6 +102,7 @@ snap host field-host
 snap join field-join
 keep_png field-host "$E2E_TMP/field-host.png"
 keep_png field-join "$E2E_TMP/field-join.png"
+status_shown field-host && fail "the host's match still shows the status line"
 # field_diff A B: how many pixels of the 400 x 400 field differ between two PNGs.
 field_diff() {
   /usr/bin/convert "$1" -crop 400x400+312+184 +repage "$E2E_TMP/diff-a.png"
@@ -136,6 +150,8 @@ wait_for 5 "the host's menu after the joiner was killed" host_left_match
 note "the host was back at its menu $((($(date +%s%N) - t0) / 1000000)) ms after the kill"
 host_heard || fail "the host did not say the other player was lost: $(cat "$E2E_TMP/host.err")"
 wait_for 5 "the host's faded-in menu" menu_on_alone
+host_says_lost() { snap host words && status_shown words; }
+wait_for 5 "the host's words on the lost player" host_says_lost
 
 alive "$HOST_PID" || fail "the host did not survive"
 kill -TERM "$HOST_PID"

@@ -10,6 +10,7 @@
 #include "assets/embedded.h"
 #include "battle/match.h"
 #include "battle/team.h"
+#include "net/net_status.h"
 #include "palette/palette.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/layer/layer_state.h"
@@ -21,6 +22,7 @@ inline std::shared_ptr<platform::HeadlessBackend> StartHeadlessGame(int width = 
   using namespace platform;
   ResetGlobals();
   ResetPlatformState();
+  ClearNetStatus();
   ClearResources();
   RegisterEmbeddedFiles();
   auto backend = std::make_shared<HeadlessBackend>(DesktopMode{width, height, 24, 60});

@@ -77,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ImageCase{"help3.png", 111, 6, 111, 6},
                       ImageCase{"help4.png", 108, 19, 108, 19},
                       ImageCase{"help5.png", 111, 14, 111, 14},
-                      ImageCase{"help6.png", 84, 14, 84, 14}, ImageCase{"help7.png", 62, 6, 62, 6}),
+                      ImageCase{"help6.png", 84, 14, 84, 14}, ImageCase{"help7.png", 62, 6, 62, 6},
+                      ImageCase{"lettering.png", 570, 6, 6, 6}),
     [](const auto& tested) {
       std::string n = tested.param.name;
       return n.substr(0, n.find('.'));

@@ -14,6 +14,7 @@
 #include "battle/team.h"
 #include "net/session.h"
 #include "net/net_play.h"
+#include "net/net_status.h"
 #include "screen/screen.h"
 #include "state/globals.h"
 #include "tests/support/memory_link.h"
@@ -273,6 +274,54 @@ TEST_F(NetMatchTest, CopiesThatDisagreeEndTheMatchOutOfSync) {
     ++count;
   EXPECT_EQ(count, 2u) << err;  // each copy says so
 }
+
+// Why the match ended, on the screen as well as in the terminal: the words in the
+// status line, from the menu's first frame until the player starts another match.
+struct Words {
+  const char* name;
+  void (*fault)(Duel& d);
+  bool onHost;  // whose screen is checked
+  const char* text;
+};
+void PrintTo(const Words& c, std::ostream* os) { *os << c.name; }
+
+class NetEndingWordsTest : public NetMatchTest, public ::testing::WithParamInterface<Words> {};
+
+TEST_P(NetEndingWordsTest, TheScreenSaysWhyUntilTheNextMatch) {
+  const Words& c = GetParam();
+  GameCopy& copy = c.onHost ? d.host : d.joiner;
+  testing::internal::CaptureStderr();
+  c.fault(d);
+  ASSERT_TRUE(d.RunUntil([&] { return copy.With([] { return gameOn == 0; }); }, kFiveSeconds, Idle));
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find(c.text), std::string::npos) << err;  // the terminal is still told
+  copy.Pass(Idle);
+  copy.With([&] {
+    EXPECT_EQ(CurrentNetStatus().kind, NetStatusKind::kEnded);
+    EXPECT_EQ(CurrentNetStatus().text, c.text);
+    size_t letters = 0, drawn = 0;
+    for (const char* p = c.text; *p; ++p) letters += *p != ' ';
+    for (const DrawOp& op : copy.Backend().LastFrame())
+      drawn += op.kind == DrawOp::Kind::kImage && op.image->name == "lettering.png";
+    EXPECT_EQ(drawn, letters);
+    ClickCanvas(174.0f, 292.0f);  // a match against the computer, here
+  });
+  copy.Pass(Idle);
+  copy.With([] {
+    EXPECT_EQ(gameOn, 1);
+    EXPECT_EQ(CurrentNetStatus().kind, NetStatusKind::kNone);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, NetEndingWordsTest,
+    ::testing::Values(
+        Words{"TheHostQuits", [](Duel& d) { d.link.Close(0); }, false, "the other player has left"},
+        Words{"TheLinkIsCut", [](Duel& d) { d.link.Cut(); }, true,
+              "no word from the other player for 4 s: the connection is lost"},
+        Words{"TheCopiesDisagree", [](Duel& d) { d.joiner.With([] { team[0]->men[0]->x ^= 1; }); }, true,
+              "out of sync"}),
+    CaseName());
 
 TEST(NetMenuTest, AttractModeNeverStartsWhileConnected) {
   Duel d(LinkFaults{});

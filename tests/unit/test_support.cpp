@@ -4,6 +4,7 @@
 
 #include "assets/embedded.h"
 #include "battle/shot.h"
+#include "net/net_status.h"
 #include "palette/palette.h"
 #include "platform/layer/layer_state.h"
 #include "platform/platform.h"
@@ -19,6 +20,7 @@ void GameTest::SetUp() {
 void GameTest::TearDown() {
   ResetGlobals();
   ResetPlatformState();
+  platform::ClearNetStatus();
 }
 
 void GameTest::UseDesktop(int width, int height) {

@@ -13,5 +13,6 @@ Image makeManSelImage();
 Image makeManImage();
 // n from 1 to 7.
 Image makeHelpImage(int n);
+Image makeLetteringImage();
 
 }  // namespace assetgen

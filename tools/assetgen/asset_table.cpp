@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "art.h"
+#include "lettering_font.h"
 #include "ogg_file.h"
 #include "png_file.h"
 #include "sounds.h"
@@ -27,8 +28,8 @@ AssetEntry sound(const char* name, int channels, long frames, long bitrate) {
     return {name, false, {}, {channels, frames, bitrate}};
 }
 
-const std::array<AssetEntry, 20>& table() {
-    static const std::array<AssetEntry, 20> t{
+const std::array<AssetEntry, 21>& table() {
+    static const std::array<AssetEntry, 21> t{
         image("credits.png", 284, 125, 284, 125, 1, 142, 62.5, makeCreditsImage),
         sound("select.ogg", 1, kSelectLength, kEffectRate),
         sound("noselect.ogg", 1, kNoSelectLength, kEffectRate),
@@ -49,6 +50,8 @@ const std::array<AssetEntry, 20>& table() {
         help("help5.png", 111, 14, 55.5, 7, 5),
         help("help6.png", 84, 14, 42, 7, 6),
         help("help7.png", 62, 6, 31, 3, 7),
+        image("lettering.png", kLetteringCells * kLetteringCellWidth, kLetteringCellHeight,
+              kLetteringCellWidth, kLetteringCellHeight, kLetteringCells, 0, 0, makeLetteringImage),
     };
     return t;
 }

@@ -1,4 +1,4 @@
-// The twenty files the game embeds, in the order the game registers them, with what
+// The twenty-one files the game embeds, in the order the game registers them, with what
 // each must be and how it is made.
 #pragma once
 

@@ -1,4 +1,4 @@
-// antipodes-assetgen: makes the game's twenty embedded files from nothing.
+// antipodes-assetgen: makes the game's twenty-one embedded files from nothing.
 //
 //   antipodes-assetgen --out DIR        write every image and sound into DIR
 //   antipodes-assetgen --sheet FILE     write a contact sheet of all the art and the icons
