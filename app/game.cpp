@@ -77,6 +77,18 @@ void Startup() {
   FinishStartup();
 }
 
+namespace {
+
+// One step of the match: the terrain, both teams, the shot.
+void MatchLogic() {
+  level->Logic();
+  team[0]->Logic();
+  team[1]->Logic();
+  if (shot) shot->Logic();
+}
+
+}  // namespace
+
 bool MainLoopPass() {
   WaitTimer(timer);  // however many ticks passed, one pass follows
   const bool matchFrame = gameOn == 0 || BeginMatchFrame();
@@ -85,10 +97,7 @@ bool MainLoopPass() {
   if (gameOn == 0) {
     MenuLogic();
   } else if (matchFrame) {
-    level->Logic();
-    team[0]->Logic();
-    team[1]->Logic();
-    if (shot) shot->Logic();
+    MatchLogic();
 
     if (volMusic > 0.15f && ChannelPlaying(chnMusic)) {
       volMusic -= 0.01f;
@@ -101,6 +110,11 @@ bool MainLoopPass() {
       PlaySound(sfxNoSelect);
     }
     EndMatchFrame();
+    while (CatchUpMatchFrame()) {
+      PollMouse();
+      MatchLogic();
+      EndMatchFrame();
+    }
   }
 
   Cls();

@@ -10,3 +10,8 @@ bool BeginMatchFrame();
 // After a networked match frame's logic: hands the state's hash over when due,
 // and tells the other side when the match ended here.
 void EndMatchFrame();
+// After a networked match frame: whether one more runs in this pass. A
+// spectator that holds the other side's input for the next two frames has
+// fallen behind (a late datagram, a lost one resent) and runs one at once, so
+// the delay it shows comes back to the network's own instead of growing.
+bool CatchUpMatchFrame();

@@ -15,6 +15,8 @@ NetPlayState& Net() { return Layer().net; }
 
 void PrintNotices(net::Session& s) {
   for (const std::string& line : s.TakeNotices()) std::fprintf(stderr, "antipodes: %s\n", line.c_str());
+  for (const std::string& line : s.TakeNews()) std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
 }
 
 // The local player's input for the frame, read once at its start: everything the
@@ -83,8 +85,15 @@ bool NetTicks(int& ticks) {
 bool NetConnected() { return Net().session && Net().session->Connected(); }
 int NetLocalSlot() { return Net().session ? Net().session->LocalSlot() : 0; }
 
-void NetRequestMatch() {
-  if (Net().session) Net().session->RequestMatch();
+bool NetRequestMatch() {
+  if (!Net().session) return false;
+  const bool taken = Net().session->RequestMatch();
+  PrintNotices(*Net().session);
+  return taken;
+}
+
+void NetPlayAlone(bool alone) {
+  if (Net().session) Net().session->SetBusy(alone);
 }
 
 bool NetTakeMatchStart(int64_t& seed) {
@@ -134,6 +143,8 @@ NetStep NetBeginFrame(bool localOnTurn, bool viewAtRest) {
 bool NetHashDue() {
   return Net().session && (Net().session->Frame() + 1) % net::kCheckEvery == 0;
 }
+
+bool NetFrameHeldAhead() { return Net().session && Net().inMatch && Net().session->HeldAhead(); }
 
 bool NetEndFrame(bool goesOn, std::optional<uint32_t> hash) {
   NetPlayState& n = Net();

@@ -152,7 +152,8 @@ TEST(PacketTest, ValuesOutOfBoundsAreRefused) {
 
 // A State packet of match 3 with `flags` and then `rest`, byte by byte.
 std::vector<uint8_t> StateBytes(uint8_t flags, std::vector<uint8_t> rest) {
-  rest.insert(rest.begin(), {0x7D, 0xA1, kProtocolVersion, 4, 3, 0, 1, 0, 0, 0, flags});
+  // Match 3 in its match phase, no clicks, none seen, no match of its own.
+  rest.insert(rest.begin(), {0x7D, 0xA1, kProtocolVersion, 4, 3, 0, 1, 0, 0, 0, 0, flags});
   return rest;
 }
 
@@ -186,6 +187,7 @@ TEST(PacketTest, EncodingsLongerOrOtherThanOursAreRefused) {
       {"ANumberBeyond32Bits", StateBytes(kAck, {0xFF, 0xFF, 0xFF, 0xFF, 0x1F})},
       {"ANumberWithoutItsEnd", StateBytes(kAck, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01})},
       {"AGapWithoutAnAck", StateBytes(kGap, {})},
+      {"BusyAloneYetInANetworkedMatch", StateBytes(64, {})},
       {"SequenceRunningPastTheEnd", StateBytes(kRecords, {0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0, 2, 64, 1})},
   };
   for (const Bytes& c : cases) {

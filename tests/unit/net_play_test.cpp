@@ -76,7 +76,7 @@ struct Duel {
 };
 
 // The match played at one computer: the same seed, the same input frame by frame.
-std::vector<uint32_t> PlayLocally(size_t frames) {
+std::vector<std::optional<uint32_t>> PlayLocally(size_t frames) {
   GameCopy local;
   local.With([] {
     SeedRnd(kSeed);
@@ -113,11 +113,20 @@ TEST_P(LockstepTest, BothCopiesPlayTheMatchThatOneComputerWouldPlay) {
 
   const size_t common = std::min(d.host.hashes.size(), d.joiner.hashes.size());
   ASSERT_GE(common, kFrames - 1);
-  for (size_t f = 0; f < common; ++f)
-    ASSERT_EQ(d.host.hashes[f], d.joiner.hashes[f]) << "after frame " << f;
-  const std::vector<uint32_t> local = PlayLocally(common);
-  for (size_t f = 0; f < common; ++f)
-    ASSERT_EQ(d.host.hashes[f], local[f]) << "after frame " << f << " of the local match";
+  // A frame a spectator ran while catching up has no hash of its own; the next
+  // one shows any difference it made.
+  const std::vector<std::optional<uint32_t>> local = PlayLocally(common);
+  size_t compared = 0;
+  for (size_t f = 0; f < common; ++f) {
+    if (d.host.hashes[f] && d.joiner.hashes[f]) {
+      ASSERT_EQ(*d.host.hashes[f], *d.joiner.hashes[f]) << "after frame " << f;
+      ++compared;
+    }
+    if (d.host.hashes[f]) {
+      ASSERT_EQ(*d.host.hashes[f], *local[f]) << "after frame " << f << " of the local match";
+    }
+  }
+  EXPECT_GT(compared, common / 4);
   // The match went somewhere: shots changed the ground and both teams had turns.
   EXPECT_NE(d.host.hashes.front(), d.host.hashes.back());
 }
