@@ -54,8 +54,8 @@ note "host waits on port $PORT with code $CODE"
 # The address it offers is one of this computer's own (or its name).
 ADDR=$(sed -n 's/.*runs: antipodes --join \([^ ]*\):[0-9]* .*/\1/p' "$E2E_TMP/host.out" | head -n 1)
 [ -n "$ADDR" ] || fail "no address offered: $(cat "$E2E_TMP/host.out")"
-{ hostname -I 2>/dev/null | tr ' ' '\n'; hostname; } | grep -qxF "$ADDR" ||
-  fail "the host offered '$ADDR', not an address of this computer ($(hostname -I 2>/dev/null))"
+OWN=" $(hostname -I 2>/dev/null) $(hostname) "
+[[ "$OWN" == *" $ADDR "* ]] || fail "the host offered '$ADDR', not an address of this computer:$OWN"
 note "the host offers $ADDR"
 
 WRONG=222222
