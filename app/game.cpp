@@ -105,7 +105,7 @@ bool MainLoopPass() {
     }
     // Escape is asked only when the click condition is false: a click in attract
     // mode leaves an Escape of the same frame for the menu to end the program with.
-    if ((demoMode != 0 && mHit != 0) || KeyHit(kKeyEscape)) {
+    if ((demoMode != 0 && mHit != 0) || AttractGivesWay() || KeyHit(kKeyEscape)) {
       gameOn = 0;
       PlaySound(sfxNoSelect);
     }

@@ -39,6 +39,8 @@ bool BeginMatchFrame() {
   return true;
 }
 
+bool AttractGivesWay() { return demoMode != 0 && NetConnected(); }
+
 bool CatchUpMatchFrame() {
   if (gameOn == 0 || !NetInMatch() || !NetFrameHeldAhead()) return false;
   if (TTeam::SlotOf(TTeam::turn) == NetLocalSlot()) return false;

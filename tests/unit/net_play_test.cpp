@@ -15,6 +15,7 @@
 #include "net/net_play.h"
 #include "screen/screen.h"
 #include "state/globals.h"
+#include "tests/support/hand_transport.h"
 #include "tests/support/memory_link.h"
 #include "tests/unit/net_fixtures.h"
 
@@ -369,5 +370,20 @@ INSTANTIATE_TEST_SUITE_P(Sides, NetAloneTest,
                                            AloneCase{"JoinerAloneAsTheHostClicks", false, true},
                                            AloneCase{"HostAloneAsTheJoinerClicks", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A host whose partner has gone plays its attract match after 30 s alone; a
+// new player joining brings it back to the menu, where the two can start one.
+TEST(NetMenuTest, APlayerJoiningEndsTheAttractMode) {
+  auto link = std::make_shared<HandTransport>();
+  link->listens = true;
+  GameCopy host(std::make_shared<Session>(Role::kHost, kCode, link));
+  for (int i = 0; i < 1900 && host.With([] { return demoMode == 0; }); ++i) host.Pass(nullptr);
+  ASSERT_TRUE(host.With([] { return demoMode != 0 && gameOn != 0; })) << "the attract mode started";
+  link->inbox.push_back(platform::net::Encode(
+      {.kind = platform::net::Message::Kind::kHello, .hello = {kCode}, .refuse = {}, .state = {}}));
+  for (int i = 0; i < 3; ++i) host.Pass(nullptr);
+  EXPECT_TRUE(host.session->Connected());
+  host.With([] { EXPECT_EQ(gameOn, 0); });
+}
 
 }  // namespace
