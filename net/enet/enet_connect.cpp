@@ -99,12 +99,13 @@ int HostNetGame(int port) {
   std::string who;
   for (;;) {  // one pass of the wait
     const int64_t now = CurrentBackend().NowNs();
+    session->Service(now);
+    // A copy may connect and say who it is within one service.
+    const bool refused = t->Peer() == nullptr && peerSince >= 0;
     if (t->HasPeer() && peerSince < 0) {
       peerSince = now;
       who = t->PeerAddress();
     }
-    session->Service(now);
-    const bool refused = t->Peer() == nullptr && peerSince >= 0;
     PrintNotices(*session);
     if (session->Connected()) {
       std::printf("A player has joined from %s.\n", who.c_str());
