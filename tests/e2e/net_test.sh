@@ -4,7 +4,9 @@
 # side starts the match on both (the same field, each screen turned for its own
 # team), FIRE by the player on turn shows on both, Escape on one side brings both
 # back to the menu, and a copy killed with SIGKILL brings the other to its menu
-# within 5 s; the host then waits for another player, and a new copy joins it.
+# within 5 s; the host then waits for another player, and a new copy joins it;
+# stopped past the 4 s of silence and resumed, that copy learns at once that the
+# host gave up on it.
 # While the game has its player, a third copy is told so at once. Also: a wrong
 # argument prints the usage line and exits with 2, an IPv6 address and a
 # malformed join code say what is wrong, and the host names its own addresses.
@@ -170,6 +172,16 @@ joined_again() { alive "$JOIN_PID" || fail "the new copy ended: $(cat "$E2E_TMP/
 wait_for 10 "the new copy joining" joined_again
 host_heard_join() { grep -q "A player has joined" "$E2E_TMP/host.out"; }
 wait_for 5 "the host's word of the new player" host_heard_join
+
+# --- a copy stopped past the silence rule learns, once it runs again, that the host gave up ---
+kill -STOP "$JOIN_PID"
+host_gave_up() { [ "$(grep -c "Waiting for another player" "$E2E_TMP/host.out")" -ge 2 ]; }
+wait_for 10 "the host giving up on the stopped copy" host_gave_up
+kill -CONT "$JOIN_PID"
+told_at_once() { grep -q "the other player has left" "$E2E_TMP/join2.err"; }
+wait_for 5 "the resumed copy's word that the host has gone" told_at_once
+grep -q "no word from the other player" "$E2E_TMP/join2.err" &&
+  fail "the resumed copy waited out its own silence rule: $(cat "$E2E_TMP/join2.err")"
 kill -KILL "$JOIN_PID"
 wait "$JOIN_PID" 2>/dev/null
 JOIN_PID=""
