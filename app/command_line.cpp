@@ -17,6 +17,15 @@ bool ParsePort(const std::string& text, int& port) {
   return true;
 }
 
+// An IPv6 literal, bracketed ([::1], [::1]:35140) or bare (::1, fe80::1%eth0):
+// anything with a bracket or more than one colon, which no IPv4 address, host
+// name or port has.
+bool LooksLikeIpv6(const std::string& text) {
+  const size_t colon = text.find(':');
+  return text.find_first_of("[]") != std::string::npos ||
+         (colon != std::string::npos && text.find(':', colon + 1) != std::string::npos);
+}
+
 CommandLine Wrong(std::string why) {
   CommandLine c;
   c.mode = CommandLine::Mode::kWrong;
@@ -37,6 +46,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, int defaultPo
   }
   if (first == "--host") {
     if (args.size() > 2) return Wrong("too many arguments");
+    if (args.size() == 2 && LooksLikeIpv6(args[1])) return Wrong(kNoIpv6);
     if (args.size() == 2 && !ParsePort(args[1], c.port)) return Wrong("not a port: " + args[1]);
     c.mode = CommandLine::Mode::kHost;
     return c;
@@ -44,6 +54,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, int defaultPo
   if (first == "--join") {
     if (args.size() != 3) return Wrong("--join needs the host and the join code");
     const std::string& where = args[1];
+    if (LooksLikeIpv6(where)) return Wrong(kNoIpv6);
     const size_t colon = where.rfind(':');
     c.host = where.substr(0, colon);
     if (colon != std::string::npos &&

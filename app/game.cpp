@@ -86,6 +86,18 @@ void Startup() {
   FinishStartup();
 }
 
+namespace {
+
+// One step of the match: the terrain, both teams, the shot.
+void MatchLogic() {
+  level->Logic();
+  team[0]->Logic();
+  team[1]->Logic();
+  if (shot) shot->Logic();
+}
+
+}  // namespace
+
 bool MainLoopPass() {
   WaitTimer(timer);  // however many ticks passed, one pass follows
   const bool matchFrame = gameOn == 0 || BeginMatchFrame();
@@ -94,10 +106,7 @@ bool MainLoopPass() {
   if (gameOn == 0) {
     MenuLogic();
   } else if (matchFrame) {
-    level->Logic();
-    team[0]->Logic();
-    team[1]->Logic();
-    if (shot) shot->Logic();
+    MatchLogic();
 
     if (volMusic > 0.15f && ChannelPlaying(chnMusic)) {
       volMusic -= 0.01f;
@@ -105,11 +114,16 @@ bool MainLoopPass() {
     }
     // Escape is asked only when the click condition is false: a click in attract
     // mode leaves an Escape of the same frame for the menu to end the program with.
-    if ((demoMode != 0 && mHit != 0) || KeyHit(kKeyEscape)) {
+    if ((demoMode != 0 && mHit != 0) || AttractGivesWay() || KeyHit(kKeyEscape)) {
       gameOn = 0;
       PlaySound(sfxNoSelect);
     }
     EndMatchFrame();
+    while (CatchUpMatchFrame()) {
+      PollMouse();
+      MatchLogic();
+      EndMatchFrame();
+    }
   }
 
   Cls();

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
   using Mode = CommandLine::Mode;
   if (line.mode == Mode::kWrong || (line.mode == Mode::kJoin && !platform::ValidJoinCode(line.code))) {
     std::fprintf(stderr, "antipodes: %s\n%s",
-                 line.mode == Mode::kWrong ? line.wrong.c_str() : "not a join code", kUsage);
+                 line.mode == Mode::kWrong ? line.wrong.c_str() : kNotACode, kUsage);
     return 2;
   }
   if (line.mode == Mode::kHelp) {

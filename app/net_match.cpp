@@ -39,6 +39,23 @@ bool BeginMatchFrame() {
   return true;
 }
 
+bool AttractGivesWay() { return demoMode != 0 && NetConnected(); }
+
+bool CatchUpMatchFrame() {
+  if (gameOn == 0 || !NetInMatch() || !NetFrameHeldAhead()) return false;
+  if (TTeam::SlotOf(TTeam::turn) == NetLocalSlot()) return false;
+  switch (NetBeginFrame(false, ScreenAtRest())) {
+    case NetStep::kRun:
+      return true;
+    case NetStep::kWait:
+      return false;
+    case NetStep::kEnded:
+      BackToMenu();
+      return false;
+  }
+  return false;
+}
+
 void EndMatchFrame() {
   if (!NetInMatch()) return;
   std::optional<uint32_t> hash;

@@ -58,8 +58,8 @@ Run Measure(int oneWayMin, int oneWayMax, double loss, int matchSeconds) {
     host.Pass(s);
     joiner.Pass(s);
     link.Step();
-    if (host.hashes.size() > h) hostRound.push_back(round);
-    if (joiner.hashes.size() > j) joinRound.push_back(round);
+    for (size_t k = h; k < host.hashes.size(); ++k) hostRound.push_back(round);
+    for (size_t k = j; k < joiner.hashes.size(); ++k) joinRound.push_back(round);
     ++round;
   };
   auto bytes = [&](int side) {

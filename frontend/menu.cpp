@@ -25,12 +25,20 @@ void StartMatch(int a, int b) {
 }
 
 // With another copy connected the two-player plate asks for a match on both;
-// it starts when NetTakeMatchStart says so, on both copies alike.
+// it starts when NetTakeMatchStart says so, on both copies alike. While the
+// other copy plays against the computer the plate is refused, with a word why.
 void TwoPlayers() {
-  if (NetConnected())
-    NetRequestMatch();
-  else
+  if (!NetConnected())
     StartMatch(1, 1);
+  else if (!NetRequestMatch())
+    PlaySound(sfxNoSelect);
+}
+
+// A match against the computer is this copy's own: a connected other copy is
+// told, and takes no two-player match until this one is back at the menu.
+void OnePlayer(int a, int b) {
+  NetPlayAlone(true);
+  StartMatch(a, b);
 }
 
 // Both copies seed the generator alike and make the same match; each turns its
@@ -60,9 +68,9 @@ void ExitProgram() {
 // The flip rectangle is 3 pixels inside each end of its plate, off the arrowheads.
 constexpr std::array<TMenuButton, 5> kButtons = {{
     {244.0f, 275.0f, ScreenAtRest, StartFlip},
-    {166.0f, 182.0f, Always, [] { StartMatch(1, 0); }},  // a person as team 1, the computer team 0
+    {166.0f, 182.0f, Always, [] { OnePlayer(1, 0); }},  // a person as team 1, the computer team 0
     {192.0f, 208.0f, Always, TwoPlayers},  // two people, here or over the network
-    {218.0f, 234.0f, Always, [] { StartMatch(0, 1); }},  // a person as team 0, the computer team 1
+    {218.0f, 234.0f, Always, [] { OnePlayer(0, 1); }},  // a person as team 0, the computer team 1
     {124.0f, 156.0f, Always, ExitProgram},
 }};
 
@@ -111,6 +119,7 @@ void SchemeKeys() {
 
 int MenuLogic() {
   demoMode = 0;
+  NetPlayAlone(false);  // any match of this copy's own is over
 
   // Only a match start resets the count: clicks and keys in the menu do not.
   ++demoCount;

@@ -19,8 +19,9 @@ std::shared_ptr<Play>& InstalledPlay() {
 
 bool NetConnected() { return Installed() && Installed()->Connected(); }
 int NetLocalSlot() { return Installed() ? Installed()->LocalSlot() : 0; }
-void NetRequestMatch() {
-  if (Installed()) Installed()->RequestMatch();
+bool NetRequestMatch() { return Installed() && Installed()->RequestMatch(); }
+void NetPlayAlone(bool alone) {
+  if (Installed()) Installed()->PlayAlone(alone);
 }
 bool NetTakeMatchStart(int64_t& seed) { return Installed() && Installed()->TakeMatchStart(seed); }
 bool NetInMatch() { return Installed() && Installed()->InMatch(); }
@@ -28,6 +29,7 @@ NetStep NetBeginFrame(bool localOnTurn, bool viewAtRest) {
   return Installed() ? Installed()->BeginFrame(localOnTurn, viewAtRest) : NetStep::kEnded;
 }
 bool NetHashDue() { return Installed() && Installed()->HashDue(); }
+bool NetFrameHeldAhead() { return Installed() && Installed()->FrameHeldAhead(); }
 bool NetEndFrame(bool goesOn, std::optional<uint32_t> hash) {
   return Installed() && Installed()->EndFrame(goesOn, hash);
 }

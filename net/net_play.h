@@ -15,7 +15,11 @@ bool NetConnected();
 // The team slot the local player has in a networked match: the host 1, the joiner 0.
 int NetLocalSlot();
 // The two-player plate was clicked: the networked match starts on both copies.
-void NetRequestMatch();
+// False (the player is told why) while the other copy plays against the computer.
+bool NetRequestMatch();
+// The local player starts a match against the computer (true) or is back at the
+// menu (false): while connected the other copy is told, and waits for the menu.
+void NetPlayAlone(bool alone);
 // At the menu: true once, with the match's seed, when a networked match starts.
 bool NetTakeMatchStart(int64_t& seed);
 bool NetInMatch();
@@ -29,6 +33,9 @@ NetStep NetBeginFrame(bool localOnTurn, bool viewAtRest);
 // After a networked match frame ran: `hash` of the match state when NetHashDue()
 // said so, and whether the match goes on here. False when it is over.
 bool NetHashDue();
+// After a networked match frame: the other side's input for the next two frames
+// is here already, so this copy has fallen behind and may run the next at once.
+bool NetFrameHeldAhead();
 bool NetEndFrame(bool goesOn, std::optional<uint32_t> hash);
 // The local player left the match between frames (Escape while waiting).
 void NetLeaveMatch();

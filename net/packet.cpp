@@ -7,10 +7,10 @@
 namespace platform::net {
 namespace {
 
-enum Kind : uint8_t { kHelloKind = 1, kWelcomeKind = 2, kRefuseKind = 3, kStateKind = 4 };
+enum Kind : uint8_t { kHelloKind = 1, kWelcomeKind = 2, kRefuseKind = 3, kStateKind = 4, kByeKind = 5 };
 enum StateFlags : uint8_t {
   kHasSeed = 1, kHasEnd = 2, kHasAck = 4, kHasCheck = 8, kHasRecords = 16, kAckGap = 32,
-  kAllFlags = 63
+  kBusy = 64, kAllFlags = 127
 };
 // A record says only what changed since the one before it (the first since
 // InputRecord{}): one byte of these flags, then the fields they name.
@@ -187,7 +187,8 @@ void WriteState(Writer& w, const State& s) {
   w.U8(static_cast<uint8_t>(s.phase));
   w.U8(s.requests);
   w.U16(s.requestSeen);
-  const uint8_t flags = static_cast<uint8_t>(
+  w.U8(s.alone);
+  const uint8_t flags = static_cast<uint8_t>((s.busy ? kBusy : 0) |
       (s.seed ? kHasSeed : 0) | (s.endFrame ? kHasEnd : 0) | (s.ack ? kHasAck : 0) |
       (s.check ? kHasCheck : 0) | (!s.records.empty() ? kHasRecords : 0) |
       (s.ack && s.gap ? kAckGap : 0));
@@ -211,6 +212,7 @@ bool ReadState(Reader& rd, State& s) {
   const uint8_t phase = rd.U8();
   s.requests = rd.U8();
   s.requestSeen = rd.U16();
+  s.alone = rd.U8();
   const uint8_t flags = rd.U8();
   if (!rd.ok || phase > static_cast<uint8_t>(Phase::kOutOfSync) || (flags & ~kAllFlags) != 0)
     return false;
@@ -219,6 +221,7 @@ bool ReadState(Reader& rd, State& s) {
   if (flags & kHasEnd) s.endFrame = rd.Var();
   if (flags & kHasAck) s.ack = rd.Var();
   s.gap = (flags & kAckGap) != 0;
+  s.busy = (flags & kBusy) != 0;
   if (s.gap && !s.ack) return false;
   if (flags & kHasCheck) {
     const uint32_t frame = rd.Var();
@@ -232,6 +235,8 @@ bool ReadState(Reader& rd, State& s) {
     if (s.firstSeq > UINT32_MAX - s.records.size() || s.firstFrame > UINT32_MAX - s.records.size())
       return false;
   }
+  // A side in a match of its own is in none of the networked ones.
+  if (s.busy && s.phase == Phase::kMatch) return false;
   // No match is number 0: before the first one there is nothing of a match to carry.
   if (s.match == 0 && (s.phase != Phase::kMenu || s.seed || s.ack || s.check || !s.records.empty()))
     return false;
@@ -246,6 +251,14 @@ std::optional<Message> Fail(DecodeError* error, DecodeError why) {
 }
 
 }  // namespace
+
+std::optional<uint8_t> VersionOf(std::span<const uint8_t> bytes) {
+  Reader rd(bytes);
+  const uint16_t mark = rd.U16();
+  const uint8_t version = rd.U8();
+  if (!rd.ok || mark != kMark) return std::nullopt;
+  return version;
+}
 
 std::vector<uint8_t> Encode(const Message& m) {
   Writer w;
@@ -265,6 +278,9 @@ std::vector<uint8_t> Encode(const Message& m) {
       Header(w, kStateKind);
       WriteState(w, m.state);
       break;
+    case Message::Kind::kBye:
+      Header(w, kByeKind);
+      break;
   }
   return std::move(w.out);
 }
@@ -282,9 +298,11 @@ std::optional<Message> Decode(std::span<const uint8_t> bytes, DecodeError* error
   // learns why it was turned away.
   if (kind == kRefuseKind) {
     const uint8_t reason = rd.U8();
-    if (!rd.ok || !rd.AtEnd() || reason < 1 || reason > 3) return Fail(error, DecodeError::kMalformed);
+    if (!rd.ok || !rd.AtEnd() || reason < 1 || reason > static_cast<uint8_t>(RefuseReason::kTaken))
+      return Fail(error, DecodeError::kMalformed);
     m.kind = Message::Kind::kRefuse;
     m.refuse.reason = static_cast<RefuseReason>(reason);
+    m.version = version;
     return m;
   }
   if (version != kProtocolVersion) return Fail(error, DecodeError::kWrongVersion);
@@ -298,6 +316,10 @@ std::optional<Message> Decode(std::span<const uint8_t> bytes, DecodeError* error
     }
     case kWelcomeKind:
       m.kind = Message::Kind::kWelcome;
+      good = true;
+      break;
+    case kByeKind:
+      m.kind = Message::Kind::kBye;
       good = true;
       break;
     case kStateKind:

@@ -5,7 +5,7 @@
 // trusted beyond what it says here.
 //
 // A session is a handshake (Hello, then Welcome or Refuse) followed by State
-// packets. A State packet repeats the sender's whole situation (which match,
+// packets, and a Bye from a side that gives up on the other. A State packet repeats the sender's whole situation (which match,
 // menu or match, the seed, the end), so a lost, late or doubled packet costs
 // nothing but time: the next one says it all again. The input records it carries
 // are those due to go (the session decides which); every one is numbered, so the
@@ -24,12 +24,15 @@
 namespace platform::net {
 
 inline constexpr uint16_t kMark = 0xA17D;       // "Antipodes"
-inline constexpr uint8_t kProtocolVersion = 2;  // any change of layout or meaning raises it
+inline constexpr uint8_t kProtocolVersion = 3;  // any change of layout or meaning raises it
 inline constexpr size_t kCodeLength = 6;
 inline constexpr size_t kMaxRecordsPerPacket = 64;
 inline constexpr size_t kMaxPacketBytes = 1200;  // below every path's MTU
 
-enum class RefuseReason : uint8_t { kWrongCode = 1, kWrongVersion = 2, kNotAntipodes = 3 };
+enum class RefuseReason : uint8_t {
+  kWrongCode = 1, kWrongVersion = 2, kNotAntipodes = 3,
+  kTaken = 4,  // the host already has a player
+};
 
 struct Hello {
   std::string code;  // kCodeLength characters of the join code alphabet
@@ -46,6 +49,12 @@ struct State {
   Phase phase = Phase::kMenu;
   uint8_t requests = 0;      // the joiner's clicks on the two-player plate, counted
   uint16_t requestSeen = 0;  // the last match the joiner knew of when it asked
+  // Matches the sender has started against the computer while connected,
+  // counted, and whether it plays one now: a side that is busy so takes no
+  // two-player match. Within one count the sender is busy, then free, never
+  // busy again, so a packet overtaken by a later one cannot make it busy anew.
+  uint8_t alone = 0;
+  bool busy = false;
   std::optional<uint32_t> seed;      // the host, during match `match`
   std::optional<uint32_t> endFrame;  // frames the sender ran of `match` (ended phases)
   std::optional<uint32_t> ack;       // the other side's records of `match` held, counted
@@ -61,10 +70,13 @@ struct State {
 };
 
 struct Message {
-  enum class Kind { kHello, kWelcome, kRefuse, kState } kind;
+  enum class Kind { kHello, kWelcome, kRefuse, kState, kBye } kind;
   Hello hello;
   Refuse refuse;
   State state;
+  // The sender's protocol version as its header says: a refusal reads the same
+  // in every version, and tells the joiner which one the host has.
+  uint8_t version = kProtocolVersion;
 };
 
 enum class DecodeError {
@@ -77,6 +89,9 @@ enum class DecodeError {
 std::vector<uint8_t> Encode(const Message& m);
 // The message, or nothing with the reason in `error`.
 std::optional<Message> Decode(std::span<const uint8_t> bytes, DecodeError* error = nullptr);
+// The protocol version a packet of this game says it has, or nothing for a
+// packet of another program.
+std::optional<uint8_t> VersionOf(std::span<const uint8_t> bytes);
 
 // The characters of a join code: no 0/O or 1/I/L to misread.
 inline constexpr std::string_view kCodeAlphabet = "23456789ABCDEFGHJKMNPQRSTUVWXYZ";

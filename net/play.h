@@ -15,11 +15,13 @@ class Play {
   virtual ~Play() = default;
   virtual bool Connected() const = 0;
   virtual int LocalSlot() const = 0;
-  virtual void RequestMatch() = 0;
+  virtual bool RequestMatch() = 0;
+  virtual void PlayAlone(bool alone) = 0;
   virtual bool TakeMatchStart(int64_t& seed) = 0;
   virtual bool InMatch() const = 0;
   virtual NetStep BeginFrame(bool localOnTurn, bool viewAtRest) = 0;
   virtual bool HashDue() const = 0;
+  virtual bool FrameHeldAhead() const = 0;
   virtual bool EndFrame(bool goesOn, std::optional<uint32_t> hash) = 0;
   virtual void Leave() = 0;
   virtual bool InputIsRemote() const = 0;

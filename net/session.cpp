@@ -7,8 +7,9 @@
 namespace platform::net {
 namespace {
 
-// A refusal goes several times: it is the last packet, and it may be lost.
+// A refusal or a Bye goes several times: it is the last packet, and it may be lost.
 constexpr int kRefusalCopies = 3;
+constexpr int kByeCopies = 3;
 // Checks kept on each side: enough to cover a spectator a few seconds behind.
 constexpr size_t kChecksKept = 64;
 constexpr int kCheckCopies = 4;
@@ -24,17 +25,28 @@ uint32_t RandomSeed() {
   return device();
 }
 
-std::string RefusalText(RefuseReason why) {
+std::string VersionsText(unsigned theirs) {
+  return "(network protocol " + std::to_string(theirs) + "; this copy has " +
+         std::to_string(kProtocolVersion) + ")";
+}
+
+std::string RefusalText(RefuseReason why, uint8_t hostVersion) {
   switch (why) {
     case RefuseReason::kWrongCode:
       return "the host refused the join code";
     case RefuseReason::kWrongVersion:
-      return "the host runs another version of Antipodes";
+      return "the host runs another version of Antipodes " + VersionsText(hostVersion);
     case RefuseReason::kNotAntipodes:
       return "the host did not take this for a copy of Antipodes";
+    case RefuseReason::kTaken:
+      return "that game already has a player";
   }
   return "the host refused";
 }
+
+constexpr const char* kPeerBusy =
+    "the other player is playing against the computer: a two-player match can start once both "
+    "are at the menu";
 
 void Trim(std::map<uint32_t, uint32_t>& checks) {
   while (checks.size() > kChecksKept) checks.erase(checks.begin());
@@ -48,9 +60,16 @@ Session::Session(Role role, std::string code, std::shared_ptr<Transport> transpo
       seeds_(seeds ? std::move(seeds) : RandomSeed) {}
 
 std::vector<std::string> Session::TakeNotices() { return std::exchange(notices_, {}); }
+std::vector<std::string> Session::TakeNews() { return std::exchange(news_, {}); }
 
 void Session::Service(int64_t nowNs) {
-  if (link_ == Link::kRefused || link_ == Link::kGone) return;
+  if (link_ == Link::kRefused || link_ == Link::kGone) {
+    if (role_ != Role::kHost || !transport_->TakeNext()) {
+      AnswerTheGone();
+      return;
+    }
+    WaitForAnother();
+  }
   if (lastHeardNs_ < 0) lastHeardNs_ = nowNs;
   transport_->Service();
   std::vector<uint8_t> bytes;
@@ -63,7 +82,8 @@ void Session::Service(int64_t nowNs) {
       // a bad packet is dropped and the next good one carries on.
       if (role_ == Role::kHost && link_ == Link::kHandshake) {
         if (error == DecodeError::kWrongVersion)
-          Refuse(RefuseReason::kWrongVersion, "refused a player with another version of Antipodes");
+          Refuse(RefuseReason::kWrongVersion, "refused a player with another version of Antipodes " +
+                                                  VersionsText(VersionOf(bytes).value_or(0)));
         else
           Refuse(RefuseReason::kNotAntipodes, "refused a connection that is not a copy of Antipodes");
         return;
@@ -74,12 +94,16 @@ void Session::Service(int64_t nowNs) {
     lastHeardNs_ = nowNs;
     Handle(*m, nowNs);
     if (link_ == Link::kRefused) return;
+    if (link_ == Link::kGone) break;
   }
-  if (transport_->Closed()) {
+  if (link_ == Link::kGone) {
+    // Told by the other side's Bye.
+  } else if (transport_->Closed()) {
     if (link_ == Link::kConnected) notices_.push_back("the other player has left");
     link_ = Link::kGone;
   } else if (nowNs - lastHeardNs_ > kSilenceNs && link_ == Link::kConnected) {
     notices_.push_back("no word from the other player for 4 s: the connection is lost");
+    SayBye();
     link_ = Link::kGone;
   }
   if (link_ == Link::kGone) {
@@ -87,7 +111,7 @@ void Session::Service(int64_t nowNs) {
     return;
   }
   const int64_t quiet = nowNs - lastSentNs_;
-  const bool due = lastSentNs_ < 0 || quiet >= kHeartbeatNs ||
+  const bool due = lastSentNs_ < 0 || quiet >= kHeartbeatNs || (freshRecord_ && link_ == Link::kConnected) ||
                    ((dirty_ || gapSeen_ || (phase_ == Phase::kMatch && FirstDue(nowNs) < outgoing_.size())) &&
                     quiet >= kBatchNs);
   if (due) {
@@ -115,6 +139,8 @@ void Session::Handle(const Message& m, int64_t nowNs) {
       }
       // Every Hello is answered: the first Welcome may have been lost.
       link_ = Link::kConnected;
+      if (hadPartner_) news_.push_back("A player has joined.");
+      hadPartner_ = true;
       Send(Message{.kind = Message::Kind::kWelcome, .hello = {}, .refuse = {}, .state = {}});
       return;
     case Message::Kind::kWelcome:
@@ -126,7 +152,13 @@ void Session::Handle(const Message& m, int64_t nowNs) {
     case Message::Kind::kRefuse:
       if (role_ == Role::kJoiner && link_ == Link::kHandshake) {
         link_ = Link::kRefused;
-        notices_.push_back(RefusalText(m.refuse.reason));
+        notices_.push_back(RefusalText(m.refuse.reason, m.version));
+      }
+      return;
+    case Message::Kind::kBye:
+      if (link_ == Link::kConnected) {
+        notices_.push_back("the other player has left");
+        link_ = Link::kGone;
       }
       return;
     case Message::Kind::kState:
@@ -145,7 +177,72 @@ void Session::Refuse(RefuseReason why, std::string notice) {
   notices_.push_back(std::move(notice));
 }
 
+void Session::SayBye() {
+  for (int i = 0; i < kByeCopies; ++i)
+    Send(Message{.kind = Message::Kind::kBye, .hello = {}, .refuse = {}, .state = {}});
+  transport_->Service();
+}
+
+// Given up on: whatever the other side still sends (it was away, and is back)
+// gets a Bye, so it learns at once and not by its own silence rule.
+void Session::AnswerTheGone() {
+  if (link_ != Link::kGone) return;
+  transport_->Service();
+  std::vector<uint8_t> bytes;
+  bool answer = false;
+  while (transport_->Receive(bytes)) {
+    const std::optional<Message> m = Decode(bytes);
+    if (m && m->kind == Message::Kind::kState) answer = true;
+  }
+  if (answer) {
+    Send(Message{.kind = Message::Kind::kBye, .hello = {}, .refuse = {}, .state = {}});
+    transport_->Service();
+  }
+}
+
+// The host's partner has gone, or was refused: a fresh start for the next one,
+// with the same join code. What the game set here (a match of its own) stays.
+void Session::WaitForAnother() {
+  const bool hadPartner = hadPartner_ && link_ == Link::kGone;
+  Session fresh(role_, code_, transport_, seeds_);
+  fresh.notices_ = std::move(notices_);
+  fresh.news_ = std::move(news_);
+  fresh.hadPartner_ = hadPartner_;
+  fresh.alone_ = alone_;
+  fresh.busy_ = busy_;
+  fresh.packetsSent = packetsSent;
+  fresh.packetsReceived = packetsReceived;
+  fresh.packetsRefused = packetsRefused;
+  *this = std::move(fresh);
+  if (hadPartner)
+    news_.push_back("The other player has gone. Waiting for another player; join code: " + code_);
+}
+
+void Session::HearBusy(const State& s) {
+  // Within one count busy comes before free, never after: an overtaken packet
+  // cannot make the other side busy again.
+  const int8_t newer = static_cast<int8_t>(s.alone - peerAlone_);
+  if (newer > 0) {
+    peerAlone_ = s.alone;
+    peerBusy_ = s.busy;
+  } else if (newer == 0) {
+    peerBusy_ = peerBusy_ && s.busy;
+  }
+  if (!peerBusy_) return;
+  startWanted_ = false;
+  if (asked_) {
+    asked_ = false;
+    notices_.push_back(kPeerBusy);
+  }
+  // It went into a match of its own before it heard of ours: ours ends here.
+  if (phase_ == Phase::kMatch) {
+    notices_.push_back("the other player started a match against the computer");
+    EndMatch(Phase::kEnded);
+  }
+}
+
 void Session::HandleState(const State& s, int64_t nowNs) {
+  HearBusy(s);
   peerMatch_ = s.match;
   peerPhase_ = s.phase;
   peerSeed_ = s.seed;
@@ -156,7 +253,8 @@ void Session::HandleState(const State& s, int64_t nowNs) {
     peerRequests_ = s.requests;
     // A click on a menu that had seen every match of ours asks for the next one;
     // an older one crossed a match already started.
-    if (s.requestSeen == match_) startWanted_ = true;
+    // One that comes while this side plays alone is turned down.
+    if (s.requestSeen == match_ && !busy_ && !peerBusy_) startWanted_ = true;
   }
   if (s.match != match_ || match_ == 0) return;
   if (s.ack) TakeAck(*s.ack, nowNs);
@@ -252,6 +350,8 @@ void Session::SendState(int64_t nowNs) {
   s.match = match_;
   s.phase = phase_;
   s.requests = requests_;
+  s.alone = alone_;
+  s.busy = busy_;
   s.requestSeen = role_ == Role::kJoiner ? std::max(match_, peerMatch_) : 0;
   if (role_ == Role::kHost && phase_ == Phase::kMatch) s.seed = seed_;
   if (phase_ == Phase::kEnded || phase_ == Phase::kOutOfSync) s.endFrame = endFrame_;
@@ -282,15 +382,33 @@ void Session::SendState(int64_t nowNs) {
   }
   Send(m);
   lastSentNs_ = nowNs;
-  dirty_ = gapSeen_ = false;
+  dirty_ = gapSeen_ = freshRecord_ = false;
 }
 
-void Session::RequestMatch() {
-  if (role_ == Role::kHost)
+bool Session::RequestMatch() {
+  if (peerBusy_) {
+    notices_.push_back(kPeerBusy);
+    return false;
+  }
+  if (role_ == Role::kHost) {
     startWanted_ = true;
-  else
+  } else {
     ++requests_;
+    asked_ = true;
+  }
   dirty_ = true;
+  return true;
+}
+
+void Session::SetBusy(bool busy) {
+  if (busy == busy_) return;
+  if (busy) ++alone_;
+  busy_ = busy;
+  dirty_ = true;
+}
+
+bool Session::HeldAhead() const {
+  return phase_ == Phase::kMatch && pending_.contains(frame_) && pending_.contains(frame_ + 1);
 }
 
 std::optional<uint32_t> Session::TakeMatchStart() {
@@ -303,6 +421,7 @@ std::optional<uint32_t> Session::TakeMatchStart() {
   }
   if (peerMatch_ == match_ || peerMatch_ == 0) return std::nullopt;
   if (peerPhase_ == Phase::kMatch && peerSeed_) {
+    asked_ = false;
     StartMatch(peerMatch_, *peerSeed_);
     return seed_;
   }
@@ -358,7 +477,7 @@ Session::Step Session::BeginFrame(bool localOnTurn, const InputRecord& local, In
     }
     outgoing_.push_back({frame_, local});
     ++nextSeq_;
-    dirty_ = true;
+    dirty_ = freshRecord_ = true;
     use = local;
     return Step::kRun;
   }

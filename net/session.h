@@ -8,6 +8,11 @@
 // the roles swap with the turn. Every kCheckEvery frames both hash the match and
 // compare; a difference ends the match on both with "out of sync".
 //
+// A side that gives up on the other says so (a Bye, sent a few times, and again
+// to anything the other side still sends), so a side that comes back learns at
+// once. A host whose partner has gone waits for another, when its transport can
+// take one.
+//
 // Nothing here reads a clock or the network by itself: Service() is handed the
 // time and reads the transport, so two sessions can run in one test.
 #include <cstdint>
@@ -31,7 +36,8 @@ enum class Link { kHandshake, kConnected, kRefused, kGone };
 inline constexpr uint32_t kCheckEvery = 16;          // frames between state hashes
 inline constexpr int64_t kSilenceNs = 4000000000;    // no word this long: the other side is gone
 inline constexpr int64_t kHeartbeatNs = 100000000;   // a packet at least this often
-inline constexpr int64_t kBatchNs = 25000000;        // new input waits at most this long to go
+// Acknowledgements and news wait at most this long to go; a new record goes at once.
+inline constexpr int64_t kBatchNs = 25000000;
 inline constexpr int kRecordCopies = 4;              // packets in a row that carry a new record
 inline constexpr size_t kMaxPending = 60 * 60 * 10;  // records held ahead of the frame run
 
@@ -51,11 +57,19 @@ class Session {
   // Lines for the player about what happened (a refusal, a lost link, a desync),
   // oldest first; taken once.
   std::vector<std::string> TakeNotices();
+  // Lines for the host's standard output: its partner gone and another awaited,
+  // another joined. Taken once.
+  std::vector<std::string> TakeNews();
   // The team slot this side plays: the host team 1 (bar at the top), the joiner team 0.
   int LocalSlot() const { return role_ == Role::kHost ? 1 : 0; }
 
   // --- the menu ---
-  void RequestMatch();  // the two-player plate was clicked here
+  // The two-player plate was clicked here. False, with a notice, while the other
+  // side plays a match of its own.
+  bool RequestMatch();
+  // This side plays a match of its own (against the computer) or is back at the
+  // menu: the other side is told, and takes no two-player match meanwhile.
+  void SetBusy(bool busy);
   // At the menu: the seed of the networked match that starts now, once.
   std::optional<uint32_t> TakeMatchStart();
 
@@ -67,6 +81,9 @@ class Session {
   // the other side's record once that is here. kEnded: the match is over on this
   // side (the other side left it, the link is gone, or the copies disagreed).
   Step BeginFrame(bool localOnTurn, const InputRecord& local, InputRecord& use);
+  // The other side's records for the next two frames are here: a spectator that
+  // has fallen behind may run one more frame at once.
+  bool HeldAhead() const;
   // After the frame's logic: `hash` of the match (every kCheckEvery frames), and
   // whether the match goes on. False when it ends here, for either reason.
   bool EndFrame(bool goesOn, std::optional<uint32_t> hash);
@@ -89,16 +106,27 @@ class Session {
   void Refuse(RefuseReason why, std::string notice);
   void StartMatch(uint16_t match, uint32_t seed);
   void EndMatch(Phase how);
+  void SayBye();
+  void AnswerTheGone();
+  void WaitForAnother();
+  void HearBusy(const State& s);
 
   Role role_;
   std::string code_;
   std::shared_ptr<Transport> transport_;
   std::function<uint32_t()> seeds_;
   Link link_ = Link::kHandshake;
-  std::vector<std::string> notices_;
+  std::vector<std::string> notices_, news_;
+  bool hadPartner_ = false;  // the host: someone joined before, so a new join is news
   int64_t lastHeardNs_ = -1, lastSentNs_ = -1;
   bool dirty_ = false;    // something new to tell
   bool gapSeen_ = false;  // records came past a lost one since the last packet
+  bool freshRecord_ = false;  // a record not sent yet, which goes at once
+
+  // Matches of this side's own against the computer, counted, and whether one runs.
+  uint8_t alone_ = 0;
+  bool busy_ = false;
+  bool asked_ = false;  // the joiner: a click on the plate not answered by a match yet
 
   // This side's match.
   uint16_t match_ = 0;
@@ -136,6 +164,8 @@ class Session {
   Phase peerPhase_ = Phase::kMenu;
   std::optional<uint32_t> peerSeed_, peerEnd_;
   uint8_t peerRequests_ = 0;
+  uint8_t peerAlone_ = 0;
+  bool peerBusy_ = false;
 };
 
 }  // namespace platform::net

@@ -24,6 +24,8 @@ void PrintNotices(net::Session& s) {
     std::fprintf(stderr, "antipodes: %s\n", line.c_str());
     SetNetStatus(NetStatusKind::kEnded, line);
   }
+  for (const std::string& line : s.TakeNews()) std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
 }
 
 // The local player's input for the frame, read once at its start: everything the
@@ -69,7 +71,12 @@ class SessionPlay final : public net::Play, public FrameInputSource {
   // --- the game's view ---
   bool Connected() const override { return session_->Connected(); }
   int LocalSlot() const override { return session_->LocalSlot(); }
-  void RequestMatch() override { session_->RequestMatch(); }
+  bool RequestMatch() override {
+    const bool taken = session_->RequestMatch();
+    PrintNotices(*session_);
+    return taken;
+  }
+  void PlayAlone(bool alone) override { session_->SetBusy(alone); }
 
   bool TakeMatchStart(int64_t& seed) override {
     if (!Connected()) return false;
@@ -115,6 +122,7 @@ class SessionPlay final : public net::Play, public FrameInputSource {
   }
 
   bool HashDue() const override { return (session_->Frame() + 1) % net::kCheckEvery == 0; }
+  bool FrameHeldAhead() const override { return inMatch_ && session_->HeldAhead(); }
 
   bool EndFrame(bool goesOn, std::optional<uint32_t> hash) override {
     if (!inMatch_) return false;

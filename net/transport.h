@@ -19,6 +19,10 @@ class Transport {
   virtual bool Closed() = 0;
   // Hands queued packets to the network and reads what has arrived.
   virtual void Service() = 0;
+  // The host is done with its partner: lets it go (after what was sent to it)
+  // and takes the next copy that connects. False for a link that only ever has
+  // the one other side.
+  virtual bool TakeNext() { return false; }
 };
 
 }  // namespace platform::net

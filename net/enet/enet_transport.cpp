@@ -1,6 +1,7 @@
 #include "net/enet/enet_transport.h"
 
 #include <arpa/inet.h>
+#include <netdb.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,31 @@ constexpr size_t kChannels = 1;
 // The session notices silence itself within seconds; ENet's own timeout only
 // backs that up, and must not cut a link that merely loses many packets.
 constexpr enet_uint32 kTimeoutMinMs = 10000, kTimeoutMaxMs = 20000;
+// The player, and room for a partner that is leaving and copies being told the
+// game is taken; ENet ignores connections beyond these until one is free.
+constexpr size_t kPeers = 8;
+
+// ENet's throttle drops our datagrams (unsequenced ones too) whenever a round
+// trip comes later than the one before by more than twice the spread, and only
+// earns them back as the trips shorten: on a link that jitters and loses, it
+// can fall to dropping nearly all of them for seconds, which the session reads
+// as silence. The session resends what matters itself, so the throttle may
+// only ever stay open: it never slows (no deceleration).
+void KeepThrottleOpen(ENetPeer* peer) {
+  enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                               ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
+  peer->packetThrottle = ENET_PEER_PACKET_THROTTLE_SCALE;
+}
+
+// Whether a name that has no IPv4 address has an IPv6 one.
+bool ResolvesToIpv6Only(const std::string& host) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET6;
+  addrinfo* found = nullptr;
+  if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0) return false;
+  freeaddrinfo(found);
+  return true;
+}
 
 bool StartEnet(std::string& error) {
   static const bool started = [] {
@@ -33,7 +59,7 @@ std::shared_ptr<EnetTransport> EnetTransport::Listen(int port, std::string& erro
   address.host = ENET_HOST_ANY;
   address.port = static_cast<enet_uint16>(port);
   std::shared_ptr<EnetTransport> t(new EnetTransport());
-  t->host_.reset(enet_host_create(&address, 1, kChannels, 0, 0));
+  t->host_.reset(enet_host_create(&address, kPeers, kChannels, 0, 0));
   if (!t->host_) {
     error = "cannot listen on UDP port " + std::to_string(port) + " (in use, or not allowed)";
     return nullptr;
@@ -46,7 +72,10 @@ std::shared_ptr<EnetTransport> EnetTransport::Connect(const std::string& host, i
   if (!StartEnet(error)) return nullptr;
   ENetAddress address{};
   if (enet_address_set_host(&address, host.c_str()) != 0) {
-    error = "cannot find the computer '" + host + "'";
+    error = ResolvesToIpv6Only(host)
+                ? "the computer '" + host + "' has only IPv6 addresses, which direct play does not "
+                  "support; use an IPv4 address or host name"
+                : "cannot find the computer '" + host + "'";
     return nullptr;
   }
   address.port = static_cast<enet_uint16>(port);
@@ -90,8 +119,9 @@ void EnetTransport::OnEvent(const ENetEvent& e) {
       if (!peer_ || peer_ == e.peer) {
         peer_ = e.peer;
         enet_peer_timeout(peer_, 0, kTimeoutMinMs, kTimeoutMaxMs);
+        KeepThrottleOpen(peer_);
       } else {
-        enet_peer_reset(e.peer);  // one player at a time
+        TurnAway(e.peer);  // one player at a time
       }
       break;
     case ENET_EVENT_TYPE_RECEIVE:
@@ -108,6 +138,25 @@ void EnetTransport::OnEvent(const ENetEvent& e) {
     case ENET_EVENT_TYPE_NONE:
       break;
   }
+}
+
+// Another copy while the game has its player: told so at once, reliably, then
+// let go once the word has arrived.
+void EnetTransport::TurnAway(ENetPeer* other) {
+  const std::vector<uint8_t> taken = Encode(
+      Message{.kind = Message::Kind::kRefuse, .hello = {}, .refuse = {RefuseReason::kTaken}, .state = {}});
+  ENetPacket* p = enet_packet_create(taken.data(), taken.size(), ENET_PACKET_FLAG_RELIABLE);
+  if (p && enet_peer_send(other, 0, p) != 0) enet_packet_destroy(p);
+  enet_peer_disconnect_later(other, 0);
+}
+
+bool EnetTransport::TakeNext() {
+  if (peer_) enet_peer_disconnect_later(peer_, 0);  // after what was sent to it
+  if (host_) enet_host_flush(host_.get());
+  peer_ = nullptr;
+  closed_ = false;
+  arrived_.clear();
+  return true;
 }
 
 void EnetTransport::Wait(int ms) {

@@ -1,7 +1,9 @@
 #pragma once
 // The session's datagrams over ENet: one peer, one channel, unsequenced packets
 // (the session does its own ordering and resending, so one lost packet never holds
-// back the ones behind it). The host listens for one player; the joiner connects.
+// back the ones behind it). The host plays with one player at a time and tells
+// any other copy that connects meanwhile that the game is taken; the joiner
+// connects. ENet addresses are IPv4 only.
 #include <deque>
 #include <memory>
 #include <string>
@@ -30,11 +32,14 @@ class EnetTransport final : public Transport {
   void Wait(int ms);
   // Lets the peer go (after a refusal has gone out), and listens again.
   void DropPeer();
+  // The peer, for the tests of how ENet treats it; nullptr when none.
+  ENetPeer* Peer() const { return peer_; }
 
   void Send(std::span<const uint8_t> packet) override;
   bool Receive(std::vector<uint8_t>& packet) override;
   bool Closed() override { return closed_; }
   void Service() override { Wait(0); }
+  bool TakeNext() override;
 
   // Bytes of UDP payload so far, each way, ENet's headers included.
   uint64_t BytesSent() const;
@@ -43,6 +48,7 @@ class EnetTransport final : public Transport {
  private:
   EnetTransport() = default;
   void OnEvent(const ENetEvent& e);
+  void TurnAway(ENetPeer* other);
 
   std::unique_ptr<ENetHost, void (*)(ENetHost*)> host_{nullptr, enet_host_destroy};
   ENetPeer* peer_ = nullptr;  // owned by host_

@@ -8,11 +8,13 @@ namespace platform {
 
 bool NetConnected() { return false; }
 int NetLocalSlot() { return 0; }
-void NetRequestMatch() {}
+bool NetRequestMatch() { return false; }
+void NetPlayAlone(bool /*alone*/) {}
 bool NetTakeMatchStart(int64_t& /*seed*/) { return false; }
 bool NetInMatch() { return false; }
 NetStep NetBeginFrame(bool /*localOnTurn*/, bool /*viewAtRest*/) { return NetStep::kEnded; }
 bool NetHashDue() { return false; }
+bool NetFrameHeldAhead() { return false; }
 bool NetEndFrame(bool /*goesOn*/, std::optional<uint32_t> /*hash*/) { return false; }
 void NetLeaveMatch() {}
 bool NetInputIsRemote() { return false; }

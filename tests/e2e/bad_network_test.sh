@@ -78,8 +78,11 @@ HOST_PID=$!
 host_said() { grep -q 'Join code:' "$E2E_TMP/host.out"; }
 wait_for 10 "the host's join code" host_said
 CODE=$(sed -n 's/.*Join code: \([A-Z0-9]*\).*/\1/p' "$E2E_TMP/host.out" | head -n 1)
+# The host offers the one address a joiner can reach it by in its namespace.
+WHERE=$(sed -n 's/.*runs: antipodes --join \([^ ]*\) .*/\1/p' "$E2E_TMP/host.out" | head -n 1)
+[ "$WHERE" = "10.77.0.1:$PORT" ] || fail "the host offered '$WHERE': $(cat "$E2E_TMP/host.out")"
 # Joining may take a few tries of the handshake on this network.
-ip netns exec "$NS_J" env DISPLAY="$JOIN_DISPLAY" "${ENVS[@]}" "$GAME" --join "10.77.0.1:$PORT" "$CODE" \
+ip netns exec "$NS_J" env DISPLAY="$JOIN_DISPLAY" "${ENVS[@]}" "$GAME" --join "$WHERE" "$CODE" \
   >"$E2E_TMP/join.out" 2>"$E2E_TMP/join.err" &
 JOIN_PID=$!
 joined() { grep -q 'Joined' "$E2E_TMP/join.out"; }

@@ -4,8 +4,13 @@
 # side starts the match on both (the same field, each screen turned for its own
 # team), FIRE by the player on turn shows on both, Escape on one side brings both
 # back to the menu, and a copy killed with SIGKILL brings the other to its menu
-# within 5 s. Each window says in words, below the field, that the other player
-# has joined, nothing in a match, and that the other player is lost. Also: a wrong argument prints the usage line and exits with 2.
+# within 5 s; the host then waits for another player, and a new copy joins it;
+# stopped past the 4 s of silence and resumed, that copy learns at once that the
+# host gave up on it. Each window says in words, below the field, that the other
+# player has joined, nothing in a match, and that the other player is lost.
+# While the game has its player, a third copy is told so at once. Also: a wrong
+# argument prints the usage line and exits with 2, an IPv6 address and a
+# malformed join code say what is wrong, and the host names its own addresses.
 set -uo pipefail
 GAME=${1:?usage: net_test.sh path/to/antipodes}
 source "$(dirname "$0")/lib.sh"
@@ -17,8 +22,15 @@ need Xvfb xdotool import od awk
 status=$?
 [ "$status" = 2 ] || fail "a wrong argument exited with $status, not 2"
 grep -q '^usage: antipodes' "$E2E_TMP/usage.err" || fail "no usage line: $(cat "$E2E_TMP/usage.err")"
-"$GAME" --join 127.0.0.1 "NOT A CODE" >/dev/null 2>&1
+"$GAME" --join 127.0.0.1 "NOT A CODE" >/dev/null 2>"$E2E_TMP/code.err"
 [ $? = 2 ] || fail "a malformed join code did not exit with 2"
+grep -q "six letters and digits" "$E2E_TMP/code.err" || fail "no word of what a code is: $(cat "$E2E_TMP/code.err")"
+for where in "[::1]:35140" "[::1]" "::1"; do
+  "$GAME" --join "$where" K7QX2M >/dev/null 2>"$E2E_TMP/v6.err"
+  [ $? = 2 ] || fail "--join $where did not exit with 2"
+  grep -q "IPv6 addresses are not supported by direct play; use an IPv4 address or host name" "$E2E_TMP/v6.err" ||
+    fail "--join $where: $(cat "$E2E_TMP/v6.err")"
+done
 
 # --- two X servers ---------------------------------------------------------------
 XPIDS=()
@@ -42,6 +54,12 @@ PORT=$(sed -n 's/.*UDP port \([0-9]*\)\..*/\1/p' "$E2E_TMP/host.out" | head -n 1
 CODE=$(sed -n 's/.*Join code: \([A-Z0-9]*\).*/\1/p' "$E2E_TMP/host.out" | head -n 1)
 [ -n "$PORT" ] && [ -n "$CODE" ] || fail "no port and code in: $(cat "$E2E_TMP/host.out")"
 note "host waits on port $PORT with code $CODE"
+# The address it offers is one of this computer's own (or its name).
+ADDR=$(sed -n 's/.*runs: antipodes --join \([^ ]*\):[0-9]* .*/\1/p' "$E2E_TMP/host.out" | head -n 1)
+[ -n "$ADDR" ] || fail "no address offered: $(cat "$E2E_TMP/host.out")"
+OWN=" $(hostname -I 2>/dev/null) $(hostname) "
+[[ "$OWN" == *" $ADDR "* ]] || fail "the host offered '$ADDR', not an address of this computer:$OWN"
+note "the host offers $ADDR"
 
 WRONG=222222
 [ "$CODE" = "$WRONG" ] && WRONG=333333
@@ -117,6 +135,12 @@ note "pixels that differ: $differ turned, $same_as_upright as shown"
 [ "$differ" -lt 2000 ] || fail "the two screens show different fields ($differ pixels differ)"
 [ "$same_as_upright" -gt "$differ" ] || fail "the two screens are not turned against each other"
 
+# --- a third copy is told at once that the game has its player -----------------------------
+on join env "${ENVS[@]}" "$GAME" --join "127.0.0.1:$PORT" "$CODE" >/dev/null 2>"$E2E_TMP/third.err"
+status=$?
+[ "$status" = 1 ] || fail "a third copy exited with $status: $(cat "$E2E_TMP/third.err")"
+grep -q "that game already has a player" "$E2E_TMP/third.err" || fail "the third copy was not told: $(cat "$E2E_TMP/third.err")"
+
 # --- FIRE by the player on turn shows on both screens ------------------------------------
 # Each clicks FIRE on the bar at the bottom of their own screen; only the one on
 # turn is answered.
@@ -152,6 +176,31 @@ host_heard || fail "the host did not say the other player was lost: $(cat "$E2E_
 wait_for 5 "the host's faded-in menu" menu_on_alone
 host_says_lost() { snap host words && status_shown words; }
 wait_for 5 "the host's words on the lost player" host_says_lost
+
+alive "$HOST_PID" || fail "the host did not survive"
+
+# --- the host waits for another player, and a new copy joins it ---------------------------
+host_waits() { grep -q "Waiting for another player; join code: $CODE" "$E2E_TMP/host.out"; }
+wait_for 10 "the host's word that it waits again" host_waits
+DISPLAY=$JOIN_DISPLAY env "${ENVS[@]}" "$GAME" --join "127.0.0.1:$PORT" "$CODE" >"$E2E_TMP/join2.out" 2>"$E2E_TMP/join2.err" &
+JOIN_PID=$!
+joined_again() { alive "$JOIN_PID" || fail "the new copy ended: $(cat "$E2E_TMP/join2.err")"; grep -q 'Joined' "$E2E_TMP/join2.out"; }
+wait_for 10 "the new copy joining" joined_again
+host_heard_join() { grep -q "A player has joined" "$E2E_TMP/host.out"; }
+wait_for 5 "the host's word of the new player" host_heard_join
+
+# --- a copy stopped past the silence rule learns, once it runs again, that the host gave up ---
+kill -STOP "$JOIN_PID"
+host_gave_up() { [ "$(grep -c "Waiting for another player" "$E2E_TMP/host.out")" -ge 2 ]; }
+wait_for 10 "the host giving up on the stopped copy" host_gave_up
+kill -CONT "$JOIN_PID"
+told_at_once() { grep -q "the other player has left" "$E2E_TMP/join2.err"; }
+wait_for 5 "the resumed copy's word that the host has gone" told_at_once
+grep -q "no word from the other player" "$E2E_TMP/join2.err" &&
+  fail "the resumed copy waited out its own silence rule: $(cat "$E2E_TMP/join2.err")"
+kill -KILL "$JOIN_PID"
+wait "$JOIN_PID" 2>/dev/null
+JOIN_PID=""
 
 alive "$HOST_PID" || fail "the host did not survive"
 kill -TERM "$HOST_PID"

@@ -17,9 +17,21 @@ class HandTransport final : public platform::net::Transport {
     inbox.pop_front();
     return true;
   }
-  bool Closed() override { return false; }
+  bool Closed() override { return closed; }
   void Service() override {}
+  // As a host's listening socket does when `listens`: the partner let go, the
+  // next copy to come is the new far end.
+  bool TakeNext() override {
+    if (!listens) return false;
+    ++partnersLetGo;
+    closed = false;
+    inbox.clear();
+    return true;
+  }
   std::deque<std::vector<uint8_t>> inbox;
   std::vector<std::vector<uint8_t>> sent;
+  bool closed = false;
+  bool listens = false;
+  int partnersLetGo = 0;
 };
 

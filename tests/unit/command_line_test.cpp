@@ -58,6 +58,32 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"Unknown", {"--fullscreen"}, Mode::kWrong, 0, ""}),
     CaseName());
 
+// ENet's addresses are IPv4: an IPv6 literal in any form gets the plain word,
+// not a misreading of its colons as a port.
+TEST(CommandLineTest, IPv6LiteralsAreToldTheyAreNotSupported) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+  };
+  const Case cases[] = {
+      {"BracketsAndPort", {"--join", "[::1]:35140", "K7QX2M"}},
+      {"Brackets", {"--join", "[::1]", "K7QX2M"}},
+      {"Bare", {"--join", "::1", "K7QX2M"}},
+      {"BareWithScope", {"--join", "fe80::1%eth0", "K7QX2M"}},
+      {"FullAndPort", {"--join", "[2001:db8::7]:4000", "K7QX2M"}},
+      {"OnlyAnOpeningBracket", {"--join", "[::1", "K7QX2M"}},
+      {"HostOnAnAddress", {"--host", "[::1]:35140"}},
+      {"HostOnBrackets", {"--host", "[::]"}},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = ParseCommandLine(c.args, 35140);
+    EXPECT_EQ(line.mode, Mode::kWrong) << c.name;
+    EXPECT_EQ(line.wrong, kNoIpv6) << c.name;
+  }
+  // An IPv4 address with a port keeps its one colon.
+  EXPECT_EQ(ParseCommandLine({"--join", "127.0.0.1:9", "K7QX2M"}, 1).host, "127.0.0.1");
+}
+
 TEST(CommandLineTest, TheJoinCodeIsReadInCapitals) {
   EXPECT_EQ(ParseCommandLine({"--join", "h", "k7qx2m"}, 1).code, "K7QX2M");
 }

@@ -64,7 +64,9 @@ void GameCopy::Pass(const InputScript& script) {
     if (wasOn && script) ApplyInput(script(before));
     MainLoopPass();
     // A networked frame that ended the match still ran; one that waited did not.
-    if (networked ? session->Frame() > before : wasOn) hashes.push_back(MatchHash());
+    const uint32_t ran = networked ? session->Frame() - before : wasOn ? 1 : 0;
+    for (uint32_t i = 1; i < ran; ++i) hashes.push_back(std::nullopt);
+    if (ran > 0) hashes.push_back(MatchHash());
   });
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/headless/headless_backend.h"
@@ -48,7 +49,9 @@ class GameCopy {
   // Records the match's hash after every match frame it ran.
   void Pass(const InputScript& script);
   std::shared_ptr<platform::net::Session> session;
-  std::vector<uint32_t> hashes;  // after each match frame run, in order
+  // After each match frame run, in order; none for a frame a spectator ran
+  // within the same pass as the next, catching up.
+  std::vector<std::optional<uint32_t>> hashes;
   platform::HeadlessBackend& Backend() { return *backend_; }
 
  private:

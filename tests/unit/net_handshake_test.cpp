@@ -98,7 +98,7 @@ const std::vector<uint8_t> kFutureHello = {0x7D, 0xA1, 9, 1, 'K', '7', 'Q', 'X',
 INSTANTIATE_TEST_SUITE_P(
     Strangers, StrangerTest,
     ::testing::Values(StrangerCase{"AnotherVersion", kFutureHello, RefuseReason::kWrongVersion,
-                                   "another version"},
+                                   "another version of Antipodes (network protocol 9; this copy has"},
                       StrangerCase{"AnotherProgram", {'G', 'E', 'T', ' ', '/'},
                                    RefuseReason::kNotAntipodes, "not a copy of Antipodes"}),
     CaseName());
@@ -115,7 +115,12 @@ TEST(JoinTest, AJoinerOfAnotherVersionLearnsWhy) {
   link.Step();
   joiner.Service(0);
   EXPECT_EQ(joiner.link(), Link::kRefused);
-  EXPECT_NE(Joined(joiner.TakeNotices()).find("another version"), std::string::npos);
+  // Both versions named, so the player knows which copy is the older.
+  const std::string said = Joined(joiner.TakeNotices());
+  EXPECT_NE(said.find("another version of Antipodes (network protocol 9; this copy has " +
+                      std::to_string(kProtocolVersion) + ")"),
+            std::string::npos)
+      << said;
 }
 
 TEST(JoinTest, AHostThatNeverAnswersIsNotJoined) {

@@ -54,6 +54,10 @@ std::vector<std::vector<uint8_t>> Samples() {
   Message welcome{.kind = Message::Kind::kWelcome, .hello = {}, .refuse = {}, .state = {}};
   Message refuse{.kind = Message::Kind::kRefuse, .hello = {}, .refuse = {RefuseReason::kWrongCode}, .state = {}};
   Message menu{.kind = Message::Kind::kState, .hello = {}, .refuse = {}, .state = {}};
+  Message bye{.kind = Message::Kind::kBye, .hello = {}, .refuse = {}, .state = {}};
+  Message busy{.kind = Message::Kind::kState, .hello = {}, .refuse = {}, .state = {}};
+  busy.state.alone = 200;
+  busy.state.busy = true;
   Message ended = StateWith({});
   ended.state.phase = Phase::kEnded;
   ended.state.seed.reset();
@@ -62,7 +66,8 @@ std::vector<std::vector<uint8_t>> Samples() {
   gap.state.ack = 0xFFFFFFF0;
   gap.state.gap = true;
   gap.state.firstSeq = 1u << 28;
-  return {Encode(hello), Encode(welcome), Encode(refuse), Encode(menu), Encode(ended), Encode(gap),
+  return {Encode(hello), Encode(welcome), Encode(refuse), Encode(menu), Encode(bye), Encode(busy),
+          Encode(ended), Encode(gap),
           Encode(StateWith({Record(1.0f, 0), Record(1.0f, 0), Record(2.5f, 0x1FF), Record(2.5f, 3)}))};
 }
 
@@ -152,7 +157,8 @@ TEST(PacketTest, ValuesOutOfBoundsAreRefused) {
 
 // A State packet of match 3 with `flags` and then `rest`, byte by byte.
 std::vector<uint8_t> StateBytes(uint8_t flags, std::vector<uint8_t> rest) {
-  rest.insert(rest.begin(), {0x7D, 0xA1, kProtocolVersion, 4, 3, 0, 1, 0, 0, 0, flags});
+  // Match 3 in its match phase, no clicks, none seen, no match of its own.
+  rest.insert(rest.begin(), {0x7D, 0xA1, kProtocolVersion, 4, 3, 0, 1, 0, 0, 0, 0, flags});
   return rest;
 }
 
@@ -186,6 +192,7 @@ TEST(PacketTest, EncodingsLongerOrOtherThanOursAreRefused) {
       {"ANumberBeyond32Bits", StateBytes(kAck, {0xFF, 0xFF, 0xFF, 0xFF, 0x1F})},
       {"ANumberWithoutItsEnd", StateBytes(kAck, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01})},
       {"AGapWithoutAnAck", StateBytes(kGap, {})},
+      {"BusyAloneYetInANetworkedMatch", StateBytes(64, {})},
       {"SequenceRunningPastTheEnd", StateBytes(kRecords, {0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0, 2, 64, 1})},
   };
   for (const Bytes& c : cases) {

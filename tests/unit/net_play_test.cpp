@@ -17,6 +17,7 @@
 #include "net/net_status.h"
 #include "screen/screen.h"
 #include "state/globals.h"
+#include "tests/support/hand_transport.h"
 #include "tests/support/memory_link.h"
 #include "tests/unit/net_fixtures.h"
 
@@ -78,7 +79,7 @@ struct Duel {
 };
 
 // The match played at one computer: the same seed, the same input frame by frame.
-std::vector<uint32_t> PlayLocally(size_t frames) {
+std::vector<std::optional<uint32_t>> PlayLocally(size_t frames) {
   GameCopy local;
   local.With([] {
     SeedRnd(kSeed);
@@ -115,11 +116,20 @@ TEST_P(LockstepTest, BothCopiesPlayTheMatchThatOneComputerWouldPlay) {
 
   const size_t common = std::min(d.host.hashes.size(), d.joiner.hashes.size());
   ASSERT_GE(common, kFrames - 1);
-  for (size_t f = 0; f < common; ++f)
-    ASSERT_EQ(d.host.hashes[f], d.joiner.hashes[f]) << "after frame " << f;
-  const std::vector<uint32_t> local = PlayLocally(common);
-  for (size_t f = 0; f < common; ++f)
-    ASSERT_EQ(d.host.hashes[f], local[f]) << "after frame " << f << " of the local match";
+  // A frame a spectator ran while catching up has no hash of its own; the next
+  // one shows any difference it made.
+  const std::vector<std::optional<uint32_t>> local = PlayLocally(common);
+  size_t compared = 0;
+  for (size_t f = 0; f < common; ++f) {
+    if (d.host.hashes[f] && d.joiner.hashes[f]) {
+      ASSERT_EQ(*d.host.hashes[f], *d.joiner.hashes[f]) << "after frame " << f;
+      ++compared;
+    }
+    if (d.host.hashes[f]) {
+      ASSERT_EQ(*d.host.hashes[f], *local[f]) << "after frame " << f << " of the local match";
+    }
+  }
+  EXPECT_GT(compared, common / 4);
   // The match went somewhere: shots changed the ground and both teams had turns.
   EXPECT_NE(d.host.hashes.front(), d.host.hashes.back());
 }
@@ -329,6 +339,101 @@ TEST(NetMenuTest, AttractModeNeverStartsWhileConnected) {
   d.RunUntil([] { return false; }, 2400);  // 40 s of menu
   EXPECT_TRUE(d.BothAtMenu());
   d.host.With([] { EXPECT_GT(demoCount, 2000); });
+}
+
+// A copy stopped for 6 s (a debugger, a laptop lid) is given up on by the other
+// after 4 s; back, it learns so from the first packets it reads, not from 4 s
+// more of its own silence rule.
+TEST_F(NetMatchTest, ACopyBackFromAStopLearnsAtOnceThatTheOtherGaveUp) {
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 6 * 60; ++i) {
+    d.host.Pass(Idle);
+    d.link.Step();
+  }
+  ASSERT_FALSE(d.host.session->Connected());
+  ASSERT_TRUE(d.RunUntil([&] { return d.joiner.With([] { return gameOn == 0; }); }, 5, Idle));
+  EXPECT_FALSE(d.joiner.session->Connected());
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("the other player has left"), std::string::npos);
+}
+
+// A spectator held up for a moment (a late datagram, a busy machine) runs the
+// frames it holds two a pass until it is back at the network's own delay, not
+// that delay plus every hold-up so far.
+TEST_F(NetMatchTest, ASpectatorHeldUpCatchesUp) {
+  GameCopy& player = OnTurn();
+  GameCopy& spectator = Spectator();
+  const auto behind = [&] {
+    return static_cast<int>(player.session->Frame()) - static_cast<int>(spectator.session->Frame());
+  };
+  d.RunUntil([] { return false; }, 60, Idle);
+  const int usual = behind();
+  for (int i = 0; i < 30; ++i) {  // half a second without a pass of the spectator
+    player.Pass(Idle);
+    d.link.Step();
+  }
+  ASSERT_GE(behind(), usual + 25);
+  d.RunUntil([] { return false; }, 120, Idle);
+  EXPECT_LE(behind(), usual + 1);
+  EXPECT_EQ(SlotOnTurn(), player.session->LocalSlot()) << "the same turn throughout";
+}
+
+// While connected, a match against the computer is one copy's own; the other
+// copy's two-player plate is turned down with a word why, and nobody is left in
+// a networked match the other copy never entered.
+struct AloneCase {
+  const char* name;
+  bool hostAlone;  // the host plays the computer, else the joiner does
+  bool atOnce;     // the other clicks in the same frame, before it can know
+};
+void PrintTo(const AloneCase& c, std::ostream* os) { *os << c.name; }
+
+class NetAloneTest : public ::testing::TestWithParam<AloneCase> {};
+
+TEST_P(NetAloneTest, AMatchAgainstTheComputerIsOneCopysOwn) {
+  Duel d(LinkFaults{.loss = 0.1, .duplicate = 0.1, .minDelay = 1, .maxDelay = 4});
+  ASSERT_TRUE(d.RunUntil([&] { return d.BothConnected(); }, 600));
+  d.RunUntil([] { return false; }, 30, Idle);
+  GameCopy& alone = GetParam().hostAlone ? d.host : d.joiner;
+  GameCopy& other = GetParam().hostAlone ? d.joiner : d.host;
+  testing::internal::CaptureStderr();
+  alone.With([] { ClickCanvas(226.0f, 292.0f); });  // a person as team 0 against the computer
+  if (!GetParam().atOnce) d.RunUntil([] { return false; }, 30, Idle);
+  other.With([] { ClickCanvas(200.0f, 292.0f); });  // the two-player plate
+  d.RunUntil([] { return false; }, 300, Idle);
+  const std::string err = testing::internal::GetCapturedStderr();
+  alone.With([] { EXPECT_EQ(gameOn, 1); });
+  EXPECT_FALSE(alone.session->InMatch());
+  other.With([] { EXPECT_EQ(gameOn, 0) << "at its menu, not in a match alone"; });
+  EXPECT_FALSE(other.session->InMatch());
+  EXPECT_NE(err.find("against the computer"), std::string::npos) << err;
+  // Back at the menu, the plate starts the match on both.
+  alone.With([] { Layer().input.Press(kKeyEscape); });
+  ASSERT_TRUE(d.RunUntil([&] { return d.BothAtMenu(); }, 60, Idle));
+  d.RunUntil([] { return false; }, 30, Idle);
+  other.With([] { ClickCanvas(200.0f, 292.0f); });
+  EXPECT_TRUE(d.RunUntil([&] { return d.BothInMatch(); }, 600, Idle));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, NetAloneTest,
+                         ::testing::Values(AloneCase{"JoinerAlone", false, false},
+                                           AloneCase{"HostAlone", true, false},
+                                           AloneCase{"JoinerAloneAsTheHostClicks", false, true},
+                                           AloneCase{"HostAloneAsTheJoinerClicks", true, true}),
+                         [](const auto& tested) { return std::string(tested.param.name); });
+
+// A host whose partner has gone plays its attract match after 30 s alone; a
+// new player joining brings it back to the menu, where the two can start one.
+TEST(NetMenuTest, APlayerJoiningEndsTheAttractMode) {
+  auto link = std::make_shared<HandTransport>();
+  link->listens = true;
+  GameCopy host(std::make_shared<Session>(Role::kHost, kCode, link));
+  for (int i = 0; i < 1900 && host.With([] { return demoMode == 0; }); ++i) host.Pass(nullptr);
+  ASSERT_TRUE(host.With([] { return demoMode != 0 && gameOn != 0; })) << "the attract mode started";
+  link->inbox.push_back(platform::net::Encode(
+      {.kind = platform::net::Message::Kind::kHello, .hello = {kCode}, .refuse = {}, .state = {}}));
+  for (int i = 0; i < 3; ++i) host.Pass(nullptr);
+  EXPECT_TRUE(host.session->Connected());
+  host.With([] { EXPECT_EQ(gameOn, 0); });
 }
 
 }  // namespace

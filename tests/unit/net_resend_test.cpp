@@ -69,6 +69,16 @@ TEST_F(ResendTest, ANewRecordGoesInAFewPacketsThenWaitsForTheResendTimer) {
   EXPECT_GT(carried[0].size(), size_t{kRecordCopies}) << "sent again when never acknowledged";
 }
 
+// The other screen shows the move a round trip's half later, not that plus the
+// wait for company in a packet.
+TEST_F(ResendTest, ANewRecordGoesInThePassItIsMade) {
+  for (int f = 0; f < 12; ++f) RunFrame();
+  for (uint32_t seq = 0; seq < 12; ++seq) {
+    ASSERT_FALSE(carried[seq].empty()) << seq;
+    EXPECT_EQ(carried[seq].front(), kFrameNs * (seq + 1)) << "record " << seq;
+  }
+}
+
 TEST_F(ResendTest, AcknowledgedRecordsGoNoMore) {
   for (int f = 0; f < 4; ++f) RunFrame();
   link->inbox.push_back(Encode(Joiner(4, false)));
