@@ -206,11 +206,17 @@ audio_rms() {
     sox -t raw -r 44100 -e signed -b 16 -c 2 - -n stat 2>&1 | awk '/RMS +amplitude/ {print $3}'
 }
 
-# shot NAME: photographs the whole screen into $E2E_TMP/NAME.rgb (raw 8-bit RGB)
-# and $E2E_TMP/NAME.png.
+# shot NAME: photographs the whole screen into $E2E_TMP/NAME.rgb (raw 8-bit RGB).
+# On a loaded machine import now and then fails to read the root window (seen as
+# "screenshot failed" with the game running fine): it gets three tries, and the
+# last one's words when all fail.
 shot() {
   need import
-  /usr/bin/import -window root -depth 8 "rgb:$E2E_TMP/$1.rgb" 2>/dev/null || fail "screenshot failed"
+  local try err=""
+  for try in 1 2 3; do
+    err=$(/usr/bin/import -window root -depth 8 "rgb:$E2E_TMP/$1.rgb" 2>&1) && return 0
+  done
+  fail "screenshot failed: $err"
 }
 keep_png() {  # keep_png NAME DEST.png
   /usr/bin/convert -size "${E2E_W}x${E2E_H}" -depth 8 "rgb:$E2E_TMP/$1.rgb" "$2"
