@@ -27,6 +27,15 @@ std::string NewJoinCode() {
   return code;
 }
 
+// A quit signal (SIGTERM, Ctrl+C) that comes while a partner is awaited ends the
+// program at once with status 0, as it does in every later phase; the waits ask
+// for it on every pass.
+void EndIfQuitRequested() {
+  InputState pending;
+  CurrentBackend().PumpEvents(pending);
+  if (pending.quitRequested) CurrentBackend().Exit(0);
+}
+
 void PrintNotices(net::Session& s, FILE* to) {
   for (const std::string& line : s.TakeNotices()) std::fprintf(to, "antipodes: %s\n", line.c_str());
   std::fflush(to);
@@ -36,6 +45,7 @@ void PrintNotices(net::Session& s, FILE* to) {
 net::Link Handshake(net::Session& s, net::EnetTransport& t) {
   const int64_t start = CurrentBackend().NowNs();
   while (s.link() == net::Link::kHandshake && CurrentBackend().NowNs() - start < kHandshakeNs) {
+    EndIfQuitRequested();
     s.Service(CurrentBackend().NowNs());
     if (t.Closed()) break;
     t.Wait(kServiceMs);
@@ -61,7 +71,10 @@ int HostNetGame(int port) {
               code.c_str());
   std::fflush(stdout);
   for (;;) {
-    while (!t->HasPeer()) t->Wait(100);
+    while (!t->HasPeer()) {
+      EndIfQuitRequested();
+      t->Wait(100);
+    }
     const std::string who = t->PeerAddress();
     auto session = std::make_shared<net::Session>(net::Role::kHost, code, t);
     const net::Link link = Handshake(*session, *t);
@@ -90,6 +103,7 @@ int JoinNetGame(const std::string& host, int port, const std::string& code) {
   }
   const int64_t start = CurrentBackend().NowNs();
   while (!t->HasPeer()) {
+    EndIfQuitRequested();
     if (t->Closed() || CurrentBackend().NowNs() - start > kHandshakeNs) {
       std::fprintf(stderr, "antipodes: no game is waiting at %s:%d\n", host.c_str(), port);
       return 1;
