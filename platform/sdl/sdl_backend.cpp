@@ -10,6 +10,9 @@
 #include <string>
 
 #include "platform/sdl/display_loss.h"
+#if !defined(__EMSCRIPTEN__)
+#include "platform/desktop/x_errors.h"
+#endif
 #include "platform/sdl/frame_pacer.h"
 #include "platform/sdl/gl_renderer.h"
 #include "platform/sdl/mixer_library.h"
@@ -156,6 +159,9 @@ bool SdlBackend::StartVideo() {
     return false;
   }
   sdl::EndAtOnceIfDisplayLost();
+#if !defined(__EMSCRIPTEN__)
+  sdl::PlayOnThroughXErrors();
+#endif
   videoReady_ = true;
   return true;
 }
