@@ -21,7 +21,7 @@ struct SdlAudio::DeviceSound {
   std::vector<Uint8> converted;
   Mix_Chunk* chunk = nullptr;
   std::shared_ptr<MixerLife> life;
-  const MixerApi* mixer = nullptr;
+  std::shared_ptr<const MixerApi> mixer;
 
   DeviceSound() = default;
   DeviceSound(const DeviceSound&) = delete;

@@ -56,7 +56,7 @@ class SdlAudio final : public AudioDevice {
   int channels_ = 0;
   Uint16 format_ = 0;
   std::shared_ptr<MixerLife> life_;
-  const MixerApi* mix_ = nullptr;  // the mixer library, once the device is open
+  std::shared_ptr<const MixerApi> mix_;  // the mixer library, once the device is open
   // The sound each channel was last started with. Holding it keeps its samples
   // alive for as long as the mixer may read them, whoever else lets go of it.
   std::array<SoundPtr, kChannels> started_;
