@@ -51,7 +51,8 @@ Loaded Load() {
            Bind(library, "Mix_Playing", m.Playing, out.error) &&
            Bind(library, "Mix_Volume", m.Volume, out.error) &&
            Bind(library, "Mix_QuickLoad_RAW", m.QuickLoadRaw, out.error) &&
-           Bind(library, "Mix_FreeChunk", m.FreeChunk, out.error);
+           Bind(library, "Mix_FreeChunk", m.FreeChunk, out.error) &&
+           Bind(library, "Mix_SetPostMix", m.SetPostMix, out.error);
   if (ok) out.api = std::make_shared<const MixerApi>(m);
   return out;
 }

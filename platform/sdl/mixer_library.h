@@ -24,6 +24,7 @@ struct MixerApi {
   int (*Volume)(int channel, int volume);
   Mix_Chunk* (*QuickLoadRaw)(Uint8* mem, Uint32 len);
   void (*FreeChunk)(Mix_Chunk* chunk);
+  void (*SetPostMix)(void (*mix)(void* arg, Uint8* stream, int length), void* arg);
 };
 
 // Starts loading the library on a worker; later calls do nothing.
