@@ -35,9 +35,16 @@ CASES=(
 )
 for c in "${CASES[@]}"; do
   IFS='|' read -r name limit want <<<"$c"
+  # The game starts with stdin, stdout and stderr only, whatever its caller
+  # (ctest, a terminal) left open, so that a limit on open files means the same.
   # shellcheck disable=SC2086  # the option and its value
-  (ulimit $limit && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null SDL_VIDEODRIVER=x11 "$GAME") \
-    >"$E2E_TMP/game.out" 2>"$E2E_TMP/game.err" &
+  (
+    for fd in /proc/$BASHPID/fd/*; do
+      fd=${fd##*/}
+      [ "$fd" -gt 2 ] && eval "exec $fd>&-"
+    done
+    ulimit $limit && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null SDL_VIDEODRIVER=x11 exec "$GAME"
+  ) >"$E2E_TMP/game.out" 2>"$E2E_TMP/game.err" &
   GAME_PID=$!
   case "$want" in
     plays)
