@@ -2,8 +2,8 @@
 # An X request the display refuses does not end the game. First, deterministically:
 # the real backend with its window open sends requests the server must refuse
 # through its own connection (tests/e2e/x_error_driver.cpp), and plays on, saying
-# so once. Then as a player meets it: under openbox, F11 to a window and about 50
-# random window sizes a second for 8 s (Mesa's software renderer presenting into a
+# so once. Then as a player meets it: under openbox, F11 to a window and 400
+# random window sizes at about 50 a second (Mesa's software renderer presenting into a
 # window that has just shrunk is refused now and then), after which the window
 # settles at 640x480 and the menu is drawn in it. About 20 s.
 #
@@ -61,17 +61,19 @@ key Escape  # the intro cut short
 seen_within 15 "the menu" window_menu now
 key F11
 seen_within 10 "a window after F11" eval '[ "$WW" -lt "$E2E_W" ] && window_menu now'
+# One xdotool for all the sizes, about 50 a second: a program started for each
+# would manage half that.
 RANDOM=18
-end=$(($(now_ms) + 8000))
-sizes=0
-while [ "$(now_ms)" -lt "$end" ]; do
-  game_alive || fail "the game ended during the resizes: $(tail -n 8 "$E2E_TMP/game.err")"
-  xdotool windowsize "$WIN" $((100 + RANDOM % 1000)) $((100 + RANDOM % 900)) 2>/dev/null
-  sizes=$((sizes + 1))
-  sleep 0.02
+chain=()
+for _ in $(seq 400); do
+  chain+=(windowsize "$WIN" $((100 + RANDOM % 1000)) $((100 + RANDOM % 900)) sleep 0.02)
 done
+t0=$(now_ms)
+xdotool "${chain[@]}" 2>/dev/null
+sizes="400 sizes in $(($(now_ms) - t0)) ms"
+game_alive || fail "the game ended during the resizes: $(tail -n 8 "$E2E_TMP/game.err")"
 xdotool windowsize "$WIN" 640 480
 seen_within 15 "the menu in the window settled at 640x480" eval '[ "$WW" = 640 ] && [ "$WH" = 480 ] && window_menu now'
-note "$sizes sizes in 8 s, then the menu at 640x480; refusals told: $(grep -c 'refused a request' "$E2E_TMP/game.err")"
+note "$sizes, then the menu at 640x480; refusals told: $(grep -c 'refused a request' "$E2E_TMP/game.err")"
 stop_game 5
 [ "$STOP_STATUS" = 0 ] || fail "SIGTERM after the resizes gave exit status $STOP_STATUS"
