@@ -68,16 +68,19 @@ void End() {
 }
 
 void EndForWantOf(const std::exception& failure) {
-  std::string what;
+  const char* what = "cannot go on";
   if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr)
     what = "out of memory";
   else if (dynamic_cast<const std::system_error*>(&failure) != nullptr)
-    what = std::string("out of memory or threads: a thread could not start (") + failure.what() + ")";
-  else
-    what = std::string("cannot go on: ") + failure.what();
-  const std::string limits = LimitsInReach();
+    what = "out of memory or threads: a thread could not start";
+  std::string limits;
+  try {
+    limits = LimitsInReach();
+  } catch (const std::bad_alloc&) {
+    // Too little memory left to say more: the line goes out without them.
+  }
   std::fflush(stdout);
-  std::fprintf(stderr, "antipodes: %s%s%s\n", what.c_str(), limits.empty() ? "" : "; ", limits.c_str());
+  std::fprintf(stderr, "antipodes: %s (%s)%s%s\n", what, failure.what(), limits.empty() ? "" : "; ", limits.c_str());
   std::fflush(stderr);
   CurrentBackend().Exit(1);
   __builtin_unreachable();
