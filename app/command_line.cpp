@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "app/shown_argument.h"
+
 namespace {
 
 // A decimal port 0..65535 (0 on the host: any free port).
@@ -18,12 +20,21 @@ bool ParsePort(const std::string& text, int& port) {
 }
 
 // An IPv6 literal, bracketed ([::1], [::1]:35140) or bare (::1, fe80::1%eth0):
-// anything with a bracket or more than one colon, which no IPv4 address, host
-// name or port has.
+// anything that opens with a bracket or has more than one colon, which no IPv4
+// address, host name or port has.
 bool LooksLikeIpv6(const std::string& text) {
   const size_t colon = text.find(':');
-  return text.find_first_of("[]") != std::string::npos ||
+  return text.starts_with('[') ||
          (colon != std::string::npos && text.find(':', colon + 1) != std::string::npos);
+}
+
+// A name or address a resolver could look up: at most 253 characters (the longest
+// name DNS carries), every one printable ASCII.
+bool PlausibleHost(const std::string& host) {
+  if (host.size() > 253) return false;
+  for (char c : host)
+    if (c <= ' ' || c > '~') return false;
+  return true;
 }
 
 CommandLine Wrong(std::string why) {
@@ -40,14 +51,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, int defaultPo
   c.port = defaultPort;
   if (args.empty()) return c;
   const std::string& first = args[0];
-  if ((first == "--help" || first == "-h") && args.size() == 1) {
+  if (first == "--help" || first == "-h") {
+    if (args.size() > 1) return Wrong(first + " takes no value: " + ShownArgument(args[1]));
     c.mode = CommandLine::Mode::kHelp;
     return c;
   }
   if (first == "--host") {
     if (args.size() > 2) return Wrong("too many arguments");
     if (args.size() == 2 && LooksLikeIpv6(args[1])) return Wrong(kNoIpv6);
-    if (args.size() == 2 && !ParsePort(args[1], c.port)) return Wrong("not a port: " + args[1]);
+    if (args.size() == 2 && !ParsePort(args[1], c.port)) return Wrong("not a port: " + ShownArgument(args[1]));
     c.mode = CommandLine::Mode::kHost;
     return c;
   }
@@ -59,11 +71,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, int defaultPo
     c.host = where.substr(0, colon);
     if (colon != std::string::npos &&
         (!ParsePort(where.substr(colon + 1), c.port) || c.port == 0))
-      return Wrong("not a port: " + where.substr(colon + 1));
+      return Wrong("not a port: " + ShownArgument(where.substr(colon + 1)));
     if (c.host.empty()) return Wrong("no host given");
+    if (!PlausibleHost(c.host)) return Wrong("not a host name: " + ShownArgument(c.host));
     for (char ch : args[2]) c.code.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
     c.mode = CommandLine::Mode::kJoin;
     return c;
   }
-  return Wrong("unknown argument: " + first);
+  return Wrong("unknown argument: " + ShownArgument(first));
 }

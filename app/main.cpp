@@ -1,5 +1,6 @@
 // Antipodes: a turn-based artillery duel on both sides of the ground.
 #include <cstdio>
+#include <exception>
 
 #include "app/command_line.h"
 #include "app/game.h"
@@ -22,10 +23,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   platform::InstallBackend(platform::MakeShippedBackend());
-  if (line.mode == Mode::kHost && platform::HostNetGame(line.port) != 0) return 1;
-  if (line.mode == Mode::kJoin && platform::JoinNetGame(line.host, line.port, line.code) != 0)
-    return 1;
-  const int status = RunGame();
-  platform::End();  // restores the desktop and ends with status 0
-  return status;
+  try {
+    if (line.mode == Mode::kHost && platform::HostNetGame(line.port) != 0) return 1;
+    if (line.mode == Mode::kJoin && platform::JoinNetGame(line.host, line.port, line.code) != 0)
+      return 1;
+    const int status = RunGame();
+    platform::End();  // restores the desktop and ends with status 0
+    return status;
+  } catch (const std::exception& failure) {
+    platform::EndForWantOf(failure);  // what ran out, in one line, and status 1
+  }
 }

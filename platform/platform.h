@@ -6,6 +6,7 @@
 // persists until changed. Positions are canvas units; the virtual canvas maps them
 // onto the screen. Input queries read pending system events before they answer.
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string_view>
 
@@ -109,6 +110,10 @@ void SetChannelVolume(const ChannelPtr& channel, float volume);
 
 // --- the program --------------------------------------------------------------
 [[noreturn]] void End();
+// The game ran out of something it cannot play on without (memory, a thread):
+// says so in one line on stderr, with the process's limits that are in reach,
+// and ends the program with status 1, the desktop restored.
+[[noreturn]] void EndForWantOf(const std::exception& failure);
 // Calls pass once a frame until it returns false. Each pass waits for its own
 // frame (in WaitTimer, or in Flip where there is no timer); where the machine
 // cannot wait inside a pass (a browser), the pass is called once that frame is

@@ -35,6 +35,15 @@ std::string NewJoinCode() {
   return code;
 }
 
+// A quit signal (SIGTERM, Ctrl+C) that comes while a partner is awaited ends the
+// program at once with status 0, as it does in every later phase; the waits ask
+// for it on every pass.
+void EndIfQuitRequested() {
+  InputState pending;
+  CurrentBackend().PumpEvents(pending);
+  if (pending.quitRequested) CurrentBackend().Exit(0);
+}
+
 // Returns the last notice, or empty.
 std::string PrintNotices(net::Session& s) {
   std::string last;
@@ -106,6 +115,7 @@ int HostNetGame(int port) {
   int64_t peerSince = -1;
   std::string who;
   for (;;) {  // one pass of the wait
+    EndIfQuitRequested();
     const int64_t now = CurrentBackend().NowNs();
     session->Service(now);
     // A copy may connect and say who it is within one service.
@@ -151,6 +161,7 @@ int JoinNetGame(const std::string& host, int port, const std::string& code) {
   // session reads what arrived before it hears of the close.
   while (session->link() == net::Link::kHandshake &&
          CurrentBackend().NowNs() - start < kHandshakeNs) {  // one pass of the wait
+    EndIfQuitRequested();
     reached = reached || t->HasPeer();
     session->Service(CurrentBackend().NowNs());
     if (t->Closed() && session->link() == net::Link::kHandshake) break;

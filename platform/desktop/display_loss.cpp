@@ -1,5 +1,7 @@
 #include "platform/sdl/display_loss.h"
 
+#include "platform/desktop/x_errors.h"
+
 #include <SDL2/SDL.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
@@ -43,6 +45,7 @@ void EndAtOnceIfDisplayLost() {
   if (xlib == nullptr) return;
   using SetHandler = XIOErrorHandler (*)(XIOErrorHandler);
   if (auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetIOErrorHandler"))) set(OnDisplayLost);
+  PlayOnThroughXErrors();
 }
 
 }  // namespace platform::sdl

@@ -3,16 +3,20 @@
 #include <dlfcn.h>
 
 #include <future>
+#include <memory>
 #include <mutex>
+#include <system_error>
 
 namespace platform::sdl {
 namespace {
 
 constexpr const char* kLibrary = "libSDL2_mixer-2.0.so.0";
 
+// The functions are shared by whoever uses the mixer (the audio device, each
+// sound's chunk), not only by the load below: at exit the static future may be
+// destroyed before the device is closed, and the device still calls through them.
 struct Loaded {
-  MixerApi api{};
-  bool ok = false;
+  std::shared_ptr<const MixerApi> api;
   std::string error;
 };
 
@@ -36,8 +40,8 @@ Loaded Load() {
     out.error = why != nullptr ? why : kLibrary;
     return out;
   }
-  MixerApi& m = out.api;
-  out.ok = Bind(library, "Mix_OpenAudio", m.OpenAudio, out.error) &&
+  MixerApi m{};
+  const bool ok = Bind(library, "Mix_OpenAudio", m.OpenAudio, out.error) &&
            Bind(library, "Mix_CloseAudio", m.CloseAudio, out.error) &&
            Bind(library, "Mix_QuerySpec", m.QuerySpec, out.error) &&
            Bind(library, "Mix_AllocateChannels", m.AllocateChannels, out.error) &&
@@ -47,7 +51,9 @@ Loaded Load() {
            Bind(library, "Mix_Playing", m.Playing, out.error) &&
            Bind(library, "Mix_Volume", m.Volume, out.error) &&
            Bind(library, "Mix_QuickLoad_RAW", m.QuickLoadRaw, out.error) &&
-           Bind(library, "Mix_FreeChunk", m.FreeChunk, out.error);
+           Bind(library, "Mix_FreeChunk", m.FreeChunk, out.error) &&
+           Bind(library, "Mix_SetPostMix", m.SetPostMix, out.error);
+  if (ok) out.api = std::make_shared<const MixerApi>(m);
   return out;
 }
 
@@ -65,10 +71,15 @@ std::shared_future<Loaded>& Loading() {
 
 void StartLoadingMixer() {
   std::lock_guard<std::mutex> lock(Guard());
-  if (!Loading().valid()) Loading() = std::async(std::launch::async, Load).share();
+  if (Loading().valid()) return;
+  try {
+    Loading() = std::async(std::launch::async, Load).share();
+  } catch (const std::system_error&) {
+    // No worker can start: the first use of the mixer loads it itself.
+  }
 }
 
-const MixerApi* Mixer(std::string& error) {
+std::shared_ptr<const MixerApi> Mixer(std::string& error) {
   std::shared_future<Loaded> loading;
   {
     std::lock_guard<std::mutex> lock(Guard());
@@ -76,11 +87,8 @@ const MixerApi* Mixer(std::string& error) {
     loading = Loading();
   }
   const Loaded& loaded = loading.get();
-  if (!loaded.ok) {
-    error = loaded.error;
-    return nullptr;
-  }
-  return &loaded.api;
+  if (!loaded.api) error = loaded.error;
+  return loaded.api;
 }
 
 }  // namespace platform::sdl

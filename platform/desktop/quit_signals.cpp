@@ -17,6 +17,9 @@ void InstallQuitSignalHandlers() {
   action.sa_flags = SA_RESETHAND | SA_RESTART;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  // Xlib then meets the closed socket as an error and the display's loss is told
+  // (display_loss.h) instead of the process ending by SIGPIPE with status 141.
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 bool QuitSignalReceived() { return quitSignal != 0; }

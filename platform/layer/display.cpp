@@ -1,8 +1,11 @@
 // Opening the display, ending the program, and resetting the layer for tests.
 #include <cstdio>
+#include <new>
 #include <string>
+#include <system_error>
 
 #include "platform/layer/layer_state.h"
+#include "platform/layer/limits.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -21,6 +24,9 @@ void Graphics(int width, int height, int depth, int hertz, int /*flags*/) {
   std::string error;
   if (!backend.OpenDisplay({width, height, depth, hertz}, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
+    // A limit in reach is the likelier cause than the one the library names.
+    if (const std::string limits = LimitsInReach(); !limits.empty())
+      std::fprintf(stderr, "antipodes: cannot open the display within the process's limits: %s\n", limits.c_str());
     std::fflush(stderr);
     backend.Exit(1);
   }
@@ -59,6 +65,25 @@ void End() {
   std::fflush(stdout);
   CurrentBackend().Exit(0);
   __builtin_unreachable();  // every backend's Exit ends the program or throws
+}
+
+void EndForWantOf(const std::exception& failure) {
+  const char* what = "cannot go on";
+  if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr)
+    what = "out of memory";
+  else if (dynamic_cast<const std::system_error*>(&failure) != nullptr)
+    what = "out of memory or threads: a thread could not start";
+  std::string limits;
+  try {
+    limits = LimitsInReach();
+  } catch (const std::bad_alloc&) {
+    // Too little memory left to say more: the line goes out without them.
+  }
+  std::fflush(stdout);
+  std::fprintf(stderr, "antipodes: %s (%s)%s%s\n", what, failure.what(), limits.empty() ? "" : "; ", limits.c_str());
+  std::fflush(stderr);
+  CurrentBackend().Exit(1);
+  __builtin_unreachable();
 }
 
 void RunFrames(bool (*pass)()) { CurrentBackend().RunFrames(pass); }

@@ -5,9 +5,10 @@
 // down through the dead connection, and SDL waits on it for ever.
 namespace platform::sdl {
 
-// Takes over Xlib's handler for a lost connection if SDL's video runs on X11; call
-// it once SDL's video has started (that is when SDL loads Xlib). Does nothing on
-// other video drivers.
+// Takes over Xlib's handler for a lost connection if SDL's video runs on X11, and
+// its handler for refused requests, which plays on (platform/desktop/x_errors.h);
+// call it once SDL's video has started (that is when SDL loads Xlib). Does
+// nothing on other video drivers.
 void EndAtOnceIfDisplayLost();
 
 }  // namespace platform::sdl

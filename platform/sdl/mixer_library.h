@@ -6,6 +6,7 @@
 // is up, and the first use of the mixer waits for that if it must.
 #include <SDL2/SDL_mixer.h>
 
+#include <memory>
 #include <string>
 
 namespace platform::sdl {
@@ -23,12 +24,14 @@ struct MixerApi {
   int (*Volume)(int channel, int volume);
   Mix_Chunk* (*QuickLoadRaw)(Uint8* mem, Uint32 len);
   void (*FreeChunk)(Mix_Chunk* chunk);
+  void (*SetPostMix)(void (*mix)(void* arg, Uint8* stream, int length), void* arg);
 };
 
 // Starts loading the library on a worker; later calls do nothing.
 void StartLoadingMixer();
 // The library's functions, loading it now if no worker has (or waiting for the
-// worker). Null if it cannot be loaded; `error` then says why.
-const MixerApi* Mixer(std::string& error);
+// worker). Null if it cannot be loaded; `error` then says why. The functions stay
+// valid while the returned pointer (or a copy) is held, whatever ends first.
+std::shared_ptr<const MixerApi> Mixer(std::string& error);
 
 }  // namespace platform::sdl

@@ -22,7 +22,7 @@ struct SdlAudio::DeviceSound {
   std::vector<Uint8> converted;
   Mix_Chunk* chunk = nullptr;
   std::shared_ptr<MixerLife> life;
-  const MixerApi* mixer = nullptr;
+  std::shared_ptr<const MixerApi> mixer;
 
   DeviceSound() = default;
   DeviceSound(const DeviceSound&) = delete;
@@ -95,6 +95,12 @@ bool SdlAudio::Ready() {
   }
   mix_->QuerySpec(&rate_, &format_, &channels_);
   mix_->AllocateChannels(kChannels);
+  if (format_ == AUDIO_S16SYS && channels_ > 0) {
+    limiter_ = std::make_unique<MixLimiter>(rate_);
+    mixLevel_ = MixLimiter::kMixLevel;
+    mix_->SetPostMix(&SdlAudio::PostMix, this);
+  }
+  mix_->Volume(-1, MixerVolume(1.0f));  // channels start at full level, as before
   life_ = std::make_shared<MixerLife>();
   open_ = true;
   return true;
@@ -103,6 +109,7 @@ bool SdlAudio::Ready() {
 void SdlAudio::Close() {
   if (!open_) return;
   mix_->HaltChannel(-1);
+  mix_->SetPostMix(nullptr, nullptr);
   mix_->CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   life_->open = false;
@@ -158,7 +165,7 @@ int SdlAudio::PlayOnFreeChannel(const SoundPtr& sound) {
     if (mix_->Playing(channel) || pending_.Holds(channel)) continue;
     // A free channel starts at full volume whatever it was last set to, and is set
     // before the sound starts so that not one buffer plays at the old level.
-    mix_->Volume(channel, MIX_MAX_VOLUME);
+    mix_->Volume(channel, MixerVolume(1.0f));
     return Start(channel, sound, chunk);
   }
   return -1;
@@ -189,7 +196,17 @@ bool SdlAudio::Playing(int channel) {
 void SdlAudio::SetVolume(int channel, float volume) {
   if (!ValidChannel(channel) || !Ready()) return;
   const float v = volume > 0.0f ? std::min(volume, 1.0f) : 0.0f;  // NaN counts as silence
-  mix_->Volume(channel, static_cast<int>(std::lround(v * MIX_MAX_VOLUME)));
+  mix_->Volume(channel, MixerVolume(v));
+}
+
+int SdlAudio::MixerVolume(float volume) const {
+  return static_cast<int>(std::lround(volume * mixLevel_ * MIX_MAX_VOLUME));
+}
+
+void SdlAudio::PostMix(void* self, Uint8* stream, int length) {
+  auto* audio = static_cast<SdlAudio*>(self);
+  const size_t frames = static_cast<size_t>(std::max(length, 0)) / (sizeof(int16_t) * static_cast<size_t>(audio->channels_));
+  audio->limiter_->Process(reinterpret_cast<int16_t*>(stream), frames, audio->channels_);
 }
 
 }  // namespace platform::sdl

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/backend.h"
+#include "platform/sound/mix_limiter.h"
 #include "platform/sound/pending_starts.h"
 
 namespace platform::sdl {
@@ -48,6 +49,10 @@ class SdlAudio final : public AudioDevice {
   bool ValidChannel(int channel) const { return channel >= 0 && channel < kChannels; }
   Mix_Chunk* ChunkFor(const SoundPtr& sound);
   int Start(int channel, const SoundPtr& sound, Mix_Chunk* chunk);
+  // The mixer's volume for a channel at `volume` (0..1): the mix level included.
+  int MixerVolume(float volume) const;
+  // The mixer's last step, on its thread: the limiter over the whole mix.
+  static void PostMix(void* self, Uint8* stream, int length);
 
   bool tried_ = false;
   bool open_ = false;
@@ -56,11 +61,16 @@ class SdlAudio final : public AudioDevice {
   int channels_ = 0;
   Uint16 format_ = 0;
   std::shared_ptr<MixerLife> life_;
-  const MixerApi* mix_ = nullptr;  // the mixer library, once the device is open
+  std::shared_ptr<const MixerApi> mix_;  // the mixer library, once the device is open
   // The sound each channel was last started with. Holding it keeps its samples
   // alive for as long as the mixer may read them, whoever else lets go of it.
   std::array<SoundPtr, kChannels> started_;
   PendingStarts pending_;
+  // Where the device mixes 16-bit samples (it always has so far): every channel at
+  // the limiter's mix level, and the limiter after them. Only the mixer's thread
+  // touches it while the device is open.
+  float mixLevel_ = 1.0f;
+  std::unique_ptr<MixLimiter> limiter_;
 };
 
 }  // namespace platform::sdl

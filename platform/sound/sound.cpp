@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <optional>
+#include <system_error>
 
 #include "platform/backend.h"
 #include "platform/files/resources.h"
@@ -237,10 +238,18 @@ SoundPtr LoadSoundInBackground(std::string_view url, int flags) {
     });
   }
 #else
-  auto pending = std::async(std::launch::async, [request] {
+  const auto decode = [request] {
     AwaitGate(*request);
     return request->cancelled ? Pcm{} : DecodeVorbis(request->data, request->size);
-  });
+  };
+  std::future<Pcm> pending;
+  try {
+    pending = std::async(std::launch::async, decode);
+  } catch (const std::system_error&) {
+    // No worker can start (the limit on threads or on memory is reached): the
+    // sound is decoded where it is first played instead.
+    pending = std::async(std::launch::deferred, decode);
+  }
   if (request->arriving)
     WhenResourceSettles(name, [request](const Resource* came) { TakeBytes(*request, came); });
 #endif

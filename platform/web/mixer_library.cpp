@@ -2,6 +2,8 @@
 // and no worker to wait for (platform/sdl/mixer_library.h is the contract).
 #include "platform/sdl/mixer_library.h"
 
+#include <memory>
+
 namespace platform::sdl {
 namespace {
 
@@ -17,12 +19,12 @@ int OpenAtExactRate(int frequency, Uint16 format, int channels, int chunksize) {
 
 void StartLoadingMixer() {}
 
-const MixerApi* Mixer(std::string& /*error*/) {
-  static const MixerApi api{OpenAtExactRate,      Mix_CloseAudio,  Mix_QuerySpec,
-                            Mix_AllocateChannels, Mix_ReserveChannels, Mix_HaltChannel,
-                            Mix_PlayChannelTimed, Mix_Playing,   Mix_Volume,
-                            Mix_QuickLoad_RAW,  Mix_FreeChunk};
-  return &api;
+std::shared_ptr<const MixerApi> Mixer(std::string& /*error*/) {
+  return std::make_shared<const MixerApi>(MixerApi{OpenAtExactRate, Mix_CloseAudio, Mix_QuerySpec,
+                                                   Mix_AllocateChannels, Mix_ReserveChannels,
+                                                   Mix_HaltChannel, Mix_PlayChannelTimed, Mix_Playing,
+                                                   Mix_Volume, Mix_QuickLoad_RAW, Mix_FreeChunk,
+                                                   Mix_SetPostMix});
 }
 
 }  // namespace platform::sdl

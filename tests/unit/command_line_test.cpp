@@ -84,6 +84,73 @@ TEST(CommandLineTest, IPv6LiteralsAreToldTheyAreNotSupported) {
   EXPECT_EQ(ParseCommandLine({"--join", "127.0.0.1:9", "K7QX2M"}, 1).host, "127.0.0.1");
 }
 
+// What a wrong argument is told, word for word: what is echoed is quoted, with
+// control bytes and broken UTF-8 as \xNN, and cut after 64 characters.
+struct WrongCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string said;
+};
+void PrintTo(const WrongCase& c, std::ostream* os) { *os << c.name; }
+
+class WrongArgumentTest : public ::testing::TestWithParam<WrongCase> {};
+
+TEST_P(WrongArgumentTest, SaysWhatIsWrongInPrintableText) {
+  const CommandLine c = ParseCommandLine(GetParam().args, 35140);
+  EXPECT_EQ(c.mode, Mode::kWrong);
+  EXPECT_EQ(c.wrong, GetParam().said);
+}
+
+std::string Repeated(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+const std::string kLong(10000, 'a');
+const std::string kShownLong = "\"" + std::string(64, 'a') + "\"...";
+
+INSTANTIATE_TEST_SUITE_P(
+    Echoes, WrongArgumentTest,
+    ::testing::Values(
+        WrongCase{"HelpWithAValue", {"--help", "x"}, "--help takes no value: \"x\""},
+        WrongCase{"ShortHelpWithAValue", {"-h", "--host"}, "-h takes no value: \"--host\""},
+        WrongCase{"PlainUnknown", {"--fullscreen"}, "unknown argument: \"--fullscreen\""},
+        WrongCase{"TerminalEscape", {"\x1b]0;owned\x07\x1b[2J"},
+                  "unknown argument: \"\\x1B]0;owned\\x07\\x1B[2J\""},
+        WrongCase{"NewlineAndTab", {"a\nb\tc\r"}, "unknown argument: \"a\\x0Ab\\x09c\\x0D\""},
+        WrongCase{"DeleteAndNul", {std::string("a\x7f\0b", 4)}, "unknown argument: \"a\\x7F\\x00b\""},
+        WrongCase{"NotUtf8", {"\xff\xfe-x"}, "unknown argument: \"\\xFF\\xFE-x\""},
+        WrongCase{"Utf8Kept", {"--gr\xc3\xb6\xc3\x9f" "e"}, "unknown argument: \"--gr\xc3\xb6\xc3\x9f" "e\""},
+        WrongCase{"FourByteUtf8Kept", {"\xf0\x9f\x8e\xaf"}, "unknown argument: \"\xf0\x9f\x8e\xaf\""},
+        WrongCase{"C1ControlIsAControl", {"\xc2\x9b" "31m"}, "unknown argument: \"\\xC2\\x9B" "31m\""},
+        WrongCase{"OverlongSlash", {"\xc0\xaf"}, "unknown argument: \"\\xC0\\xAF\""},
+        WrongCase{"Surrogate", {"\xed\xa0\x80"}, "unknown argument: \"\\xED\\xA0\\x80\""},
+        WrongCase{"CutShort", {"\xe2\x82"}, "unknown argument: \"\\xE2\\x82\""},
+        WrongCase{"QuoteAndBackslash", {"a\"b\\c"}, "unknown argument: \"a\\\"b\\\\c\""},
+        WrongCase{"LongArgumentCut", {kLong}, "unknown argument: " + kShownLong},
+        WrongCase{"SixtyFourKept", {std::string(64, 'a')}, "unknown argument: \"" + std::string(64, 'a') + "\""},
+        WrongCase{"LongUtf8CutOnACharacter", {Repeated("\xc3\xa9", 70)},
+                  "unknown argument: \"" + Repeated("\xc3\xa9", 64) + "\"..."},
+        WrongCase{"LongControlsCutOnACharacter", {std::string(100, '\0')},
+                  "unknown argument: \"" + Repeated("\\x00", 64) + "\"..."},
+        WrongCase{"HostPort", {"--host", "\x1b[31m"}, "not a port: \"\\x1B[31m\""},
+        WrongCase{"JoinPort", {"--join", "example.org:4\n0", "K7QX2M"}, "not a port: \"4\\x0A0\""},
+        WrongCase{"HostNameTooLong", {"--join", kLong, "K7QX2M"}, "not a host name: " + kShownLong},
+        WrongCase{"HostNameWithAnEscape", {"--join", "exa\x1bmple.org", "K7QX2M"},
+                  "not a host name: \"exa\\x1Bmple.org\""},
+        WrongCase{"HostNameWithASpace", {"--join", "exa mple.org:4000", "K7QX2M"},
+                  "not a host name: \"exa mple.org\""}),
+    [](const auto& tested) { return std::string(tested.param.name); });
+
+TEST(CommandLineTest, TheLongestHostNameIsTaken) {
+  const std::string name = std::string(63, 'a') + "." + std::string(63, 'b') + "." + std::string(63, 'c') + "." +
+                           std::string(61, 'd');
+  ASSERT_EQ(name.size(), 253u);
+  const CommandLine c = ParseCommandLine({"--join", name + ":4000", "K7QX2M"}, 1);
+  EXPECT_EQ(c.mode, Mode::kJoin);
+  EXPECT_EQ(c.host, name);
+}
+
 TEST(CommandLineTest, TheJoinCodeIsReadInCapitals) {
   EXPECT_EQ(ParseCommandLine({"--join", "h", "k7qx2m"}, 1).code, "K7QX2M");
 }
