@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/layer/layer_state.h"
+#include "platform/canvas/virtual_screen.h"
 #include "net/net_play.h"
 #include "platform/platform.h"
 
@@ -67,6 +68,19 @@ bool MouseDown(int button) {
 }
 
 void FlushKeys() { Pumped().FlushKeys(); }
+
+PointerKind PressPointerKind() {
+  const InputState& in = Pumped();
+  if (MatchInput() != nullptr) return PointerKind::kMouse;
+  return in.pressKind;
+}
+
+float WindowUnitsPerCanvasUnit() {
+  const VirtualScreen& s = Layer().screen;
+  return s.screenW > 0.0f ? s.scale * (s.windowW / s.screenW) : s.scale;
+}
+
+bool CoarsePrimaryPointer() { return CurrentBackend().CoarsePrimaryPointer(); }
 
 bool AppTerminate() {
   InputState& in = Pumped();

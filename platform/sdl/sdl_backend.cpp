@@ -92,6 +92,9 @@ class SdlBackend final : public Backend {
   int WindowWidth() override { return windowW_; }
   int WindowHeight() override { return windowH_; }
   void MovePointer(float x, float y) override;
+#if defined(__EMSCRIPTEN__)
+  bool CoarsePrimaryPointer() override { return web::PrimaryPointerCoarse(); }
+#endif
   void Upload(Image& image) override { renderer_.Upload(image); }
   void Present(const std::vector<DrawOp>& ops, const PixelRect& damage) override;
   void PresentUnchanged() override {
@@ -296,6 +299,9 @@ void SdlBackend::TakeStandingRequests(InputState& input) {
     warpedPointer_.reset();
   }
   if (sdl::QuitSignalReceived()) input.quitRequested = true;
+#if defined(__EMSCRIPTEN__)
+  web::TakePageInput(input);  // the page's own buttons: scaling mode, help
+#endif
 }
 
 void SdlBackend::Handle(const SDL_Event& event, InputState& input) {
