@@ -54,11 +54,12 @@ export async function openGame(browser, url, inPage = []) {
 }
 
 // Polls the screen until look(shot) gives something other than null/false.
-export async function waitForView(page, look, what) {
+// mapping: { exactFit: true } reads the picture in the game's exact fit.
+export async function waitForView(page, look, what, mapping = {}) {
   const deadline = Date.now() + deadlineMs;
   let shot;
   do {
-    shot = await snapshot(page);
+    shot = await snapshot(page, mapping);
     const seen = look(shot);
     if (seen !== null && seen !== false && seen !== undefined) return { shot, seen };
   } while (Date.now() < deadline);
