@@ -240,8 +240,10 @@ describe('the music fetched beside the program', () => {
 
   // A page whose request for music.ogg goes to answer(request) instead of the
   // server, with the audio listener and a record of the page's console.
+  // Each in a browser context of its own: a first visit, with no service
+  // worker of an earlier one to answer in the server's place.
   async function openWithMusic(answer) {
-    const page = await chromium.browser.newPage();
+    const page = await (await chromium.browser.createBrowserContext()).newPage();
     await page.evaluateOnNewDocument(listenToAudio);
     const messages = [];
     const problems = [];
@@ -289,7 +291,7 @@ describe('the music fetched beside the program', () => {
       assert.deepEqual(opened.problems, [], opened.messages.join('\n'));
     } finally {
       release();
-      await page.close();
+      await page.browserContext().close();
     }
   });
 
@@ -310,7 +312,7 @@ describe('the music fetched beside the program', () => {
       await waitForView(page, menuTurn, 'the menu after a match without music');
       assert.deepEqual(opened.problems, [], opened.messages.join('\n'));
     } finally {
-      await page.close();
+      await page.browserContext().close();
     }
   });
 });
