@@ -43,16 +43,18 @@ if (html.includes(mark)) {
 // out: the browser keeps its own copy of an installed page's icons.
 const kept = ['index.html', 'index.js', 'index.wasm', 'music.ogg', 'manifest.webmanifest', 'icon-32.png']
   .filter((name) => fs.existsSync(at(name)));
+// The page is kept under its folder's own address, './', the one a visit
+// opens and the browser's cache already holds.
 const files = kept.map((name) => {
   const digest = crypto.createHash('sha256').update(fs.readFileSync(at(name))).digest();
-  return { name, integrity: `sha256-${digest.toString('base64')}`, hex: digest.toString('hex') };
+  return { name, url: name === 'index.html' ? './' : name, integrity: `sha256-${digest.toString('base64')}`, hex: digest.toString('hex') };
 });
 const build = crypto.createHash('sha256').update(files.map((f) => `${f.hex} ${f.name}\n`).join('')).digest('hex').slice(0, 16);
 // Its comment lines are for the reader of web/sw.js, not for every visit.
 const worker = fs.readFileSync(path.join(webDir, 'sw.js'), 'utf8')
   .replace(/^[ \t]*\/\/.*\n/gm, '')
   .replace('BUILD_HASH', build)
-  .replace('BUILD_FILES', JSON.stringify(files.map(({ name, integrity }) => ({ name, integrity }))));
+  .replace('BUILD_FILES', JSON.stringify(files.map(({ url, integrity }) => ({ url, integrity }))));
 fs.writeFileSync(at('sw.js'), worker);
 
 // Compressed copies: PNG is compressed already; Ogg Vorbis too, but its

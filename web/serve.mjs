@@ -31,6 +31,7 @@ const mimeTypes = {
   '.wasm': 'application/wasm',
   '.css': 'text/css; charset=utf-8',
   '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
   '.txt': 'text/plain; charset=utf-8',
   '.svg': 'image/svg+xml',
   '.png': 'image/png',
@@ -40,7 +41,7 @@ const mimeTypes = {
 };
 // PNG is compressed already; gzip would only cost time. Ogg Vorbis is too, but
 // its page framing and headers still give gzip 2%: 20 KB of the game's music.
-const compressible = new Set(['.html', '.js', '.mjs', '.wasm', '.css', '.json', '.txt', '.svg', '.data', '.ogg']);
+const compressible = new Set(['.html', '.js', '.mjs', '.wasm', '.css', '.json', '.webmanifest', '.txt', '.svg', '.data', '.ogg']);
 
 const isolationHeaders = {
   'Cross-Origin-Opener-Policy': 'same-origin',

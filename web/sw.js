@@ -16,7 +16,7 @@ self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(CACHE).then((cache) => cache.addAll(FILES.map(
     // Asked again of the server, which answers from the browser's own cache
     // what has not changed: the first visit downloaded it all already.
-    (file) => new Request(file.name, { cache: 'no-cache', integrity: file.integrity })))));
+    (file) => new Request(file.url, { cache: 'no-cache', integrity: file.integrity })))));
 });
 
 self.addEventListener('activate', (event) => {
@@ -30,8 +30,9 @@ self.addEventListener('activate', (event) => {
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
-  // The page itself, under whatever address it was opened by, is index.html.
-  const kept = request.mode === 'navigate' ? new URL('index.html', self.registration.scope).href : request;
+  // The page itself, under whatever address it was opened by, is kept as the
+  // folder's own address.
+  const kept = request.mode === 'navigate' ? self.registration.scope : request;
   event.respondWith(caches.open(CACHE)
     .then((cache) => cache.match(kept, { ignoreSearch: true }))
     .then((response) => response || fetch(request)));

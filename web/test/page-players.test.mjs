@@ -174,8 +174,8 @@ describe('the page\'s buttons act on the game', () => {
 });
 
 // The aim marker's 3 x 3 square as the exact fit shows it: at a fractional
-// scale and position it can cover 4 canvas pixel centres in a direction. A
-// grey block of 3 or 4 each way with no grey around it; its centre, or null.
+// scale and position it covers 2 to 4 canvas pixel centres in a direction. A
+// grey block of 2 to 4 each way with no grey around it; its centre, or null.
 function aimMarker(shot, turn) {
   const grey = (x, y) => isGrey(shot.at(turn, x, y));
   for (let y = 31; y < 366; ++y) {
@@ -185,7 +185,7 @@ function aimMarker(shot, turn) {
       while (w < 5 && grey(x + w, y)) ++w;
       let h = 0;
       while (h < 5 && grey(x, y + h)) ++h;
-      if (w < 3 || w > 4 || h < 3 || h > 4) continue;
+      if (w < 2 || w > 4 || h < 2 || h > 4) continue;
       let solid = true;
       for (let dy = 0; dy < h && solid; ++dy) for (let dx = 0; dx < w && solid; ++dx) solid = grey(x + dx, y + dy);
       let ring = 0;

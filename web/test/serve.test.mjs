@@ -38,6 +38,7 @@ before(async () => {
   fs.writeFileSync(path.join(site, 'game.wasm'), Buffer.alloc(4096, 7));
   fs.writeFileSync(path.join(site, 'game.js'), 'var x = 1;\n'.repeat(200));
   fs.writeFileSync(path.join(site, 'picture.png'), Buffer.from([137, 80, 78, 71]));
+  fs.writeFileSync(path.join(site, 'app.webmanifest'), '{"name": "x"}');
   fs.writeFileSync(path.join(top, 'secret.txt'), 'outside');
   fs.symlinkSync(path.join(top, 'secret.txt'), path.join(site, 'link-out.txt'));
   ({ server } = await startServer(site));
@@ -59,6 +60,7 @@ test('server: types and isolation headers', async (t) => {
     ['/game.wasm', 'application/wasm'],
     ['/game.js', 'text/javascript; charset=utf-8'],
     ['/picture.png', 'image/png'],
+    ['/app.webmanifest', 'application/manifest+json'],
   ];
   for (const [file, type] of cases) {
     await t.test(file, async () => {
