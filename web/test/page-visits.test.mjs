@@ -160,6 +160,34 @@ describe('the page kept for offline play', () => {
     }
   });
 
+  test('the page can be installed: its manifest, icons and worker as a browser asks for them', async () => {
+    const page = await chromium.browser.newPage();
+    try {
+      await page.goto(server.url, { waitUntil: 'load' });
+      await page.waitForFunction(() => window.antipodesOffline === true, { timeout: deadlineMs });
+      const cdp = await page.createCDPSession();
+      const manifest = await cdp.send('Page.getAppManifest');
+      assert.deepEqual(manifest.errors, []);
+      const parsed = JSON.parse(manifest.data);
+      assert.equal(parsed.display, 'fullscreen');
+      assert.equal(parsed.orientation, 'any');
+      assert.deepEqual(parsed.icons.map((i) => i.sizes), ['192x192', '512x512', '512x512']);
+      assert.deepEqual((await cdp.send('Page.getInstallabilityErrors')).installabilityErrors, []);
+      const head = await page.evaluate(() => ({
+        description: document.querySelector('meta[name="description"]')?.content ?? '',
+        icon: document.querySelector('link[rel="icon"]')?.href ?? '',
+        apple: document.querySelector('link[rel="apple-touch-icon"]')?.href ?? '',
+      }));
+      assert.match(head.description, /artillery/);
+      for (const href of [head.icon, head.apple]) {
+        const answer = await page.evaluate((url) => fetch(url).then((r) => [r.status, r.headers.get('content-type')]), href);
+        assert.deepEqual(answer, [200, 'image/png'], href);
+      }
+    } finally {
+      await page.close();
+    }
+  });
+
   test('a new build replaces the kept one whole once the old page is closed', async () => {
     // The next build: another index.html, finished again (a new worker, named
     // by the new contents).
