@@ -213,9 +213,14 @@ async function handle(root, baseHeaders, request, response) {
     response.end();
     return;
   }
+  if (sent.stat.size === 0) {
+    response.end();
+    return;
+  }
   // Streamed: a burst of requests for a large file holds a few buffers each,
-  // not the file once per request.
-  await pipeline(createReadStream(sent.file), response);
+  // not the file once per request. Never more than the length announced, should
+  // the file grow meanwhile (a new build written over it).
+  await pipeline(createReadStream(sent.file, { start: 0, end: sent.stat.size - 1 }), response);
 }
 
 // Starts serving folder; resolves to { server, url } once it listens.
