@@ -32,7 +32,10 @@ void OpenGameDisplay() {
   SetGraphicsDriver(kGraphicsBackBuffer);
   Graphics(dWidth, dHeight, dDepth, dHertz, 0);
 
-  SetUpCanvas(kBorderWholeScale);
+  // On a touch screen the game starts in exact fit: the field then spans the
+  // screen's short side, and a finger has the largest buttons to aim at.
+  if (CoarsePrimaryPointer()) borderMode = 1;
+  SetUpCanvas(ScalingMode(borderMode));
 }
 
 void InstallStartupPalette() {

@@ -6,7 +6,7 @@
 // with drawing coordinates from its top-left corner.
 void SetUpCanvas(int mode);
 // The display at the desktop's own mode, with that canvas mapped onto it in
-// whole-number scaling.
+// whole-number scaling, or in exact fit on a touch screen.
 void OpenGameDisplay();
 // The start-up colour scheme, installed over a palette that is all zeros.
 void InstallStartupPalette();

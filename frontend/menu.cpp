@@ -1,5 +1,6 @@
 #include "frontend/menu.h"
 
+#include <algorithm>
 #include <array>
 
 #include "battle/match.h"
@@ -8,6 +9,7 @@
 #include "net/net_status.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
+#include "screen/touch_reach.h"
 #include "state/globals.h"
 
 using namespace platform;
@@ -74,17 +76,42 @@ constexpr std::array<TMenuButton, 5> kButtons = {{
     {124.0f, 156.0f, Always, ExitProgram},
 }};
 
-// The button row of the menu picture; a click counts only strictly inside.
+// The button row of the menu picture.
+constexpr float kRowTop = 285.0f, kRowBottom = 300.0f;
+
+// A click counts only strictly inside.
 bool OnButton(const TMenuButton& b) {
-  return mX > b.left && mX < b.right && mY > 285.0f && mY < 300.0f;
+  return mX > b.left && mX < b.right && mY > kRowTop && mY < kRowBottom;
+}
+
+// A finger's tap outside every button: the nearest button within its reach, the
+// first of the table on a tie; null if none is that near.
+const TMenuButton* NearestInReach(float reach) {
+  const TMenuButton* nearest = nullptr;
+  float best = reach;
+  for (const TMenuButton& b : kButtons) {
+    const float d = DistanceToRect(mX, mY, b.left, kRowTop, b.right, kRowBottom);
+    if (d <= best && (nearest == nullptr || d < best)) {
+      nearest = &b;
+      best = d;
+    }
+  }
+  return nearest;
 }
 
 // A click on nothing, or on the flip plate while the screen is still turning, gets
-// the refusal sound.
+// the refusal sound; so does a tap whose nearest button is that flip plate.
 void MenuClick() {
   for (const TMenuButton& b : kButtons) {
     if (OnButton(b) && b.ready()) {
       b.press();
+      return;
+    }
+  }
+  const bool onAny = std::any_of(kButtons.begin(), kButtons.end(), OnButton);
+  if (const float reach = TouchReach(); reach > 0.0f && !onAny) {
+    if (const TMenuButton* b = NearestInReach(reach); b != nullptr && b->ready()) {
+      b->press();
       return;
     }
   }

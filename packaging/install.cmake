@@ -20,7 +20,9 @@ install(FILES ${MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 set(ICON_SIZES 16 24 32 48 64 128 256)
 set(ICON_DIR ${CMAKE_BINARY_DIR}/generated/icons)
 set(ICON_FILES "")
-foreach(size IN LISTS ICON_SIZES)
+# The generator also draws the sizes the browser page offers for installing it
+# (web/page.cmake takes them from here); only the desktop's are installed.
+foreach(size IN LISTS ICON_SIZES ITEMS 192 512)
   list(APPEND ICON_FILES ${ICON_DIR}/antipodes-${size}.png)
 endforeach()
 add_custom_command(

@@ -54,6 +54,8 @@ class Backend {
   // Moves the system's pointer to a window position, so a pointer driven by a
   // game controller is seen where it points. Backends without one ignore it.
   virtual void MovePointer(float /*x*/, float /*y*/) {}
+  // Whether the primary pointer is coarse (a touch screen rather than a mouse).
+  virtual bool CoarsePrimaryPointer() { return false; }
 
   // Makes the renderer's copy of an image match its pixels.
   virtual void Upload(Image& image) = 0;

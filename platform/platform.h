@@ -12,6 +12,7 @@
 
 #include "platform/draw/image.h"
 #include "platform/input/keys.h"
+#include "platform/input/pointer.h"
 #include "platform/draw/pixmap.h"
 #include "platform/files/resources.h"
 #include "platform/sound/sound.h"
@@ -79,6 +80,15 @@ int MouseHit(int button = 1);
 bool MouseDown(int button = 1);
 void FlushKeys();
 bool AppTerminate();
+// What made the latest press of the left button. In a networked match frame
+// the press is the frame record's, which says nothing of it: a mouse, on both
+// copies alike.
+PointerKind PressPointerKind();
+// Window units (CSS pixels in a browser) per canvas unit, as the canvas is
+// mapped now: how large a distance on the canvas is under the player's finger.
+float WindowUnitsPerCanvasUnit();
+// Whether the machine's primary pointer is coarse (a touch screen).
+bool CoarsePrimaryPointer();
 
 // --- time and chance ----------------------------------------------------------
 class Timer;

@@ -6,7 +6,7 @@
 # build compares itself with (build-web/game/tests/web/match_trace.js).
 # Installs what is missing and builds the libraries first (web/deps.sh and
 # web/deps.sh --threads, once).
-# The art and sounds come from a desktop build's generator: BUILD_DIR (build/)
+# The art and sounds, and the page's icons, come from a desktop build's generator: BUILD_DIR (build/)
 # is configured and its asset target built when they are not there yet.
 # --music-inside builds the page as it was before the music became a file of
 # its own, everything in the wasm, into page-music-inside/ (game-music-inside/):
@@ -33,7 +33,7 @@ case "$desktop" in /*) ;; *) desktop=$REPO_DIR/$desktop ;; esac
 if [ ! -f "$desktop/CMakeCache.txt" ] || { [ ! -f "$desktop/Makefile" ] && [ ! -f "$desktop/build.ninja" ]; }; then
     cmake -S "$REPO_DIR" -B "$desktop" -DCMAKE_BUILD_TYPE=Release
 fi
-cmake --build "$desktop" -j "$WEB_JOBS" --target antipodes_asset_files
+cmake --build "$desktop" -j "$WEB_JOBS" --target antipodes_asset_files antipodes_icons
 
 # The page's JavaScript minifier (web/page.cmake); npm ci only when its lock
 # file changed since the last install.

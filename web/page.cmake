@@ -89,6 +89,8 @@ target_link_options(antipodes PRIVATE
   # The page hands over the files it fetched (platform/web/late_files.cpp):
   # nothing in the program calls those functions, so the linker is told to keep them.
   -Wl,-u,antipodes_file_expected -Wl,-u,antipodes_file_arrived -Wl,-u,antipodes_file_missing
+  # And the page's buttons press and hold the game's keys (platform/web/page.cpp).
+  -Wl,-u,antipodes_page_press -Wl,-u,antipodes_page_hold
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=ccall)
 
@@ -127,3 +129,25 @@ add_dependencies(antipodes antipodes_page_files)
 foreach(page_library antipodes_platform antipodes_net antipodes_sdl antipodes_game antipodes_assets antipodes)
   target_compile_options(${page_library} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions>)
 endforeach()
+
+# The finished page (web/finish-page.mjs): icons and manifest, the code's sizes
+# for the progress bar, the service worker named by the build's contents, and
+# compressed copies for static hosts. The icons are the asset generator's
+# (--icons), drawn by the desktop build beside its art and sounds.
+if(NOT ANTIPODES_WEB_THREADS)
+  get_filename_component(default_icon_dir ${ASSET_DIR} DIRECTORY)
+  set(ANTIPODES_ICON_DIR ${default_icon_dir}/icons CACHE PATH "The asset generator's icons (antipodes-SIZE.png)")
+  find_program(ANTIPODES_NODE NAMES node nodejs REQUIRED)
+  set(page_finished ${CMAKE_BINARY_DIR}/page-finished.stamp)
+  add_custom_command(
+    OUTPUT ${page_finished}
+    COMMAND ${ANTIPODES_NODE} ${CMAKE_SOURCE_DIR}/web/finish-page.mjs ${ANTIPODES_PAGE_DIR} ${ANTIPODES_ICON_DIR}
+    COMMAND ${CMAKE_COMMAND} -E touch ${page_finished}
+    DEPENDS antipodes ${page_files} ${CMAKE_SOURCE_DIR}/web/finish-page.mjs ${CMAKE_SOURCE_DIR}/web/sw.js
+            ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest
+            ${ANTIPODES_ICON_DIR}/antipodes-32.png ${ANTIPODES_ICON_DIR}/antipodes-192.png
+            ${ANTIPODES_ICON_DIR}/antipodes-512.png
+    COMMENT "Finishing the page: icons, manifest, service worker, compressed copies"
+    VERBATIM)
+  add_custom_target(antipodes_page_finish ALL DEPENDS ${page_finished})
+endif()

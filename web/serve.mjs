@@ -4,6 +4,9 @@
 // streaming compilation insists on, and gzip when the browser takes it.
 // It serves files under its folder and nothing else: no listings, no path
 // that leaves the folder, whether by "..", an encoded one or a symlink.
+// A page built with compressed copies beside its files (FILE.br, FILE.gz:
+// web/finish-page.sh) is sent those, as a static host would; any other file
+// that compresses is gzipped once, and that copy kept for every request after.
 //
 // Usage: node web/serve.mjs [--no-isolation] FOLDER [PORT]   (no PORT, or 0: a free one)
 //   --no-isolation: without COOP/COEP, as most servers send a page, so that
@@ -12,6 +15,8 @@
 
 import http from 'node:http';
 import fs from 'node:fs/promises';
+import { createReadStream } from 'node:fs';
+import { pipeline } from 'node:stream/promises';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { promisify } from 'node:util';
@@ -26,6 +31,7 @@ const mimeTypes = {
   '.wasm': 'application/wasm',
   '.css': 'text/css; charset=utf-8',
   '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
   '.txt': 'text/plain; charset=utf-8',
   '.svg': 'image/svg+xml',
   '.png': 'image/png',
@@ -35,7 +41,7 @@ const mimeTypes = {
 };
 // PNG is compressed already; gzip would only cost time. Ogg Vorbis is too, but
 // its page framing and headers still give gzip 2%: 20 KB of the game's music.
-const compressible = new Set(['.html', '.js', '.mjs', '.wasm', '.css', '.json', '.txt', '.svg', '.data', '.ogg']);
+const compressible = new Set(['.html', '.js', '.mjs', '.wasm', '.css', '.json', '.webmanifest', '.txt', '.svg', '.data', '.ogg']);
 
 const isolationHeaders = {
   'Cross-Origin-Opener-Policy': 'same-origin',
@@ -75,17 +81,64 @@ async function resolveInside(root, requestPath) {
   return real;
 }
 
-// Compressed bodies, kept while the file's size and time stay the same.
-const gzipCache = new Map();
+// Files compressed at run time, kept while the file's size and time stay the
+// same. An entry holds the compression's promise from its start: a burst of
+// requests for a file nobody has asked for yet waits for one compression
+// instead of each running its own, and they all send the one copy. The copies
+// kept are bounded in all (the oldest go first), and a file too large to keep
+// one of is sent as it is.
+const gzipLimits = { cacheBytes: 64 * 1024 * 1024, fileBytes: 16 * 1024 * 1024 };
+const gzipCache = new Map();  // key -> Promise of a Buffer, or of null: not worth it
+let gzipCacheBytes = 0;
+// Compressions run so far (a test checks that a burst makes one).
+export const serverStats = { compressions: 0 };
 
-async function gzipped(file, stat, body) {
+function gzipped(file, stat) {
   const key = `${file}:${stat.size}:${stat.mtimeMs}`;
   let entry = gzipCache.get(key);
-  if (!entry) {
-    entry = await gzip(body, { level: 9 });  // once per file: the cache keeps it
+  if (entry) {
+    gzipCache.delete(key);  // the most recently used go last
     gzipCache.set(key, entry);
+    return entry;
   }
+  ++serverStats.compressions;
+  entry = fs.readFile(file)
+    .then((body) => gzip(body, { level: 9 }).then((zipped) => (zipped.length < body.length ? zipped : null)))
+    .then((zipped) => {
+      gzipCacheBytes += zipped ? zipped.length : 0;
+      for (const [oldKey, old] of gzipCache) {
+        if (gzipCacheBytes <= gzipLimits.cacheBytes || oldKey === key) break;
+        gzipCache.delete(oldKey);
+        old.then((b) => { gzipCacheBytes -= b ? b.length : 0; }, () => {});
+      }
+      return zipped;
+    });
+  entry.catch(() => gzipCache.delete(key));  // a failed read is tried again next time
+  gzipCache.set(key, entry);
   return entry;
+}
+
+// The compressed copy a build left beside the file, when the browser takes
+// its encoding and the copy is not older than the file.
+const precompressed = [['br', '.br'], ['gzip', '.gz']];
+async function copyBeside(file, stat, accepted) {
+  for (const [encoding, suffix] of precompressed) {
+    if (!accepted.includes(encoding)) continue;
+    try {
+      const copy = await fs.stat(file + suffix);
+      if (copy.isFile() && copy.mtimeMs >= stat.mtimeMs) return { encoding, file: file + suffix, stat: copy };
+    } catch {
+      // no copy of this encoding
+    }
+  }
+  return null;
+}
+
+function acceptedEncodings(request) {
+  return (request.headers['accept-encoding'] ?? '').split(',')
+    .map((part) => part.trim().split(';'))
+    .filter(([, q]) => !q || !/^q=0(\.0*)?$/.test(q.trim()))
+    .map(([name]) => name.trim().toLowerCase());
 }
 
 function refuse(response, headers, status, text) {
@@ -116,26 +169,58 @@ async function handle(root, baseHeaders, request, response) {
     'Content-Type': mimeTypes[extension] ?? 'application/octet-stream',
     ...baseHeaders,
   };
-  const zip = compressible.has(extension) && /\bgzip\b/.test(request.headers['accept-encoding'] ?? '');
-  if (compressible.has(extension)) headers.Vary = 'Accept-Encoding';
+  const accepted = acceptedEncodings(request);
+  let encoding = null;
+  let sent = { file, stat };
+  if (compressible.has(extension)) {
+    headers.Vary = 'Accept-Encoding';
+    const copy = await copyBeside(file, stat, accepted);
+    if (copy) {
+      ({ encoding } = copy);
+      sent = copy;
+    } else if (accepted.includes('gzip') && stat.size <= gzipLimits.fileBytes) {
+      encoding = 'gzip';
+    }
+  }
   // Cache-Control: no-cache makes the browser ask again each time; an unchanged
   // file then costs a 304. The threaded page's workers each load the page's
   // script once more: without this each would download it whole.
-  headers.ETag = `"${stat.size.toString(16)}-${Math.floor(stat.mtimeMs).toString(16)}${zip ? '-gz' : ''}"`;
+  const tagOf = (suffix) => `"${sent.stat.size.toString(16)}-${Math.floor(sent.stat.mtimeMs).toString(16)}${suffix}"`;
+  const suffixes = { br: '-br', gzip: '-gz' };
+  headers.ETag = tagOf(encoding ? suffixes[encoding] : '');
   const known = (request.headers['if-none-match'] ?? '').split(',').map((tag) => tag.trim().replace(/^W\//, ''));
   if (known.includes(headers.ETag)) {
     response.writeHead(304, headers);
     response.end();
     return;
   }
-  let body = await fs.readFile(file);
-  if (zip) {
-    body = await gzipped(file, stat, body);
-    headers['Content-Encoding'] = 'gzip';
+  if (encoding === 'gzip' && sent.file === file) {
+    const zipped = await gzipped(file, stat);
+    if (zipped) {
+      headers['Content-Encoding'] = 'gzip';
+      headers['Content-Length'] = zipped.length;
+      response.writeHead(200, headers);
+      response.end(request.method === 'HEAD' ? undefined : zipped);
+      return;
+    }
+    encoding = null;  // it does not get smaller: sent as it is
+    headers.ETag = tagOf('');
   }
-  headers['Content-Length'] = body.length;
+  if (encoding) headers['Content-Encoding'] = encoding;
+  headers['Content-Length'] = sent.stat.size;
   response.writeHead(200, headers);
-  response.end(request.method === 'HEAD' ? undefined : body);
+  if (request.method === 'HEAD') {
+    response.end();
+    return;
+  }
+  if (sent.stat.size === 0) {
+    response.end();
+    return;
+  }
+  // Streamed: a burst of requests for a large file holds a few buffers each,
+  // not the file once per request. Never more than the length announced, should
+  // the file grow meanwhile (a new build written over it).
+  await pipeline(createReadStream(sent.file, { start: 0, end: sent.stat.size - 1 }), response);
 }
 
 // Starts serving folder; resolves to { server, url } once it listens.

@@ -31,4 +31,7 @@ void NextPassNotBefore(int64_t /*ns*/) {}
 
 void Ended(int /*status*/) {}
 
+bool CoarsePrimaryPointer() { return false; }
+void TakeSurroundingsInput(InputState& /*input*/) {}
+
 }  // namespace platform::sdl::host

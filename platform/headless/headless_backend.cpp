@@ -77,10 +77,11 @@ void HeadlessBackend::MoveMouse(int frame, float px, float py) {
     in.mouseY = py;
   });
 }
-void HeadlessBackend::PressMouse(int frame) {
-  At(frame, [](InputState& in) {
+void HeadlessBackend::PressMouse(int frame, PointerKind kind) {
+  At(frame, [kind](InputState& in) {
     ++in.mouseHits;
     in.mouseDown = true;
+    in.pressKind = kind;
   });
 }
 void HeadlessBackend::ReleaseMouse(int frame) {
@@ -89,6 +90,11 @@ void HeadlessBackend::ReleaseMouse(int frame) {
 void HeadlessBackend::Click(int frame, float px, float py) {
   MoveMouse(frame, px, py);
   PressMouse(frame);
+  ReleaseMouse(frame + 1);
+}
+void HeadlessBackend::Tap(int frame, float px, float py) {
+  MoveMouse(frame, px, py);
+  PressMouse(frame, PointerKind::kTouch);
   ReleaseMouse(frame + 1);
 }
 void HeadlessBackend::RequestQuit(int frame) {

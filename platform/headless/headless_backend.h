@@ -69,9 +69,10 @@ class HeadlessBackend final : public Backend {
   void TapKey(int frame, int key);     // press, and release one frame later
   void TypeChar(int frame, int c);
   void MoveMouse(int frame, float px, float py);  // drawable pixels
-  void PressMouse(int frame);
+  void PressMouse(int frame, PointerKind kind = PointerKind::kMouse);
   void ReleaseMouse(int frame);
   void Click(int frame, float px, float py);  // move, press, release a frame later
+  void Tap(int frame, float px, float py);    // the same with a finger
   void RequestQuit(int frame);
   // The window changes size: a resize, or a move to a denser screen (drawable in
   // physical pixels, window in the pointer's units).
@@ -95,6 +96,7 @@ class HeadlessBackend final : public Backend {
   // Moves the virtual clock, as a slow frame would.
   void AdvanceClock(int64_t ns) { nowNs_ += ns; }
   bool displayOpened = false;
+  bool coarsePointer = false;  // what CoarsePrimaryPointer answers: a touch screen
 
   // --- Backend ---
   DesktopMode Desktop() override { return mode_; }
@@ -104,6 +106,7 @@ class HeadlessBackend final : public Backend {
   int WindowWidth() override { return windowW_ > 0 ? windowW_ : DrawableWidth(); }
   int WindowHeight() override { return windowH_ > 0 ? windowH_ : DrawableHeight(); }
   void MovePointer(float x, float y) override { pointerMoves.emplace_back(x, y); }
+  bool CoarsePrimaryPointer() override { return coarsePointer; }
   void Upload(Image& image) override { uploads.push_back(image.name); }
   void Present(const std::vector<DrawOp>& ops, const PixelRect& damage) override;
   void PresentUnchanged() override;

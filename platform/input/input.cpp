@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "platform/layer/layer_state.h"
+#include "platform/canvas/virtual_screen.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -61,6 +62,21 @@ bool MouseDown(int button) {
 }
 
 void FlushKeys() { Pumped().FlushKeys(); }
+
+PointerKind PressPointerKind() {
+  const InputState& in = Pumped();
+  // A frame answered from elsewhere (the other copy's record) says nothing of
+  // what made its presses: they count as a mouse's on both copies alike.
+  if (AnsweringSource() != nullptr) return PointerKind::kMouse;
+  return in.pressKind;
+}
+
+float WindowUnitsPerCanvasUnit() {
+  const VirtualScreen& s = Layer().screen;
+  return s.screenW > 0.0f ? s.scale * (s.windowW / s.screenW) : s.scale;
+}
+
+bool CoarsePrimaryPointer() { return CurrentBackend().CoarsePrimaryPointer(); }
 
 bool AppTerminate() {
   InputState& in = Pumped();

@@ -88,6 +88,7 @@ class SdlBackend final : public Backend {
   int WindowWidth() override { return windowW_; }
   int WindowHeight() override { return windowH_; }
   void MovePointer(float x, float y) override;
+  bool CoarsePrimaryPointer() override { return sdl::host::CoarsePrimaryPointer(); }
   void Upload(Image& image) override { renderer_.Upload(image); }
   void Present(const std::vector<DrawOp>& ops, const PixelRect& damage) override;
   void PresentUnchanged() override {
@@ -260,6 +261,7 @@ void SdlBackend::TakeStandingRequests(InputState& input) {
     warpedPointer_.reset();
   }
   if (sdl::QuitSignalReceived()) input.quitRequested = true;
+  sdl::host::TakeSurroundingsInput(input);
 }
 
 void SdlBackend::Handle(const SDL_Event& event, InputState& input) {

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace platform {
+struct InputState;
+}
+
 namespace platform::sdl {
 
 class SdlAudio;
@@ -36,6 +40,11 @@ void RunFrames(bool (*pass)());
 void NextPassNotBefore(int64_t ns);
 // The program ends with this status, the backend shut down.
 void Ended(int status);
+// Whether the pointer most used here is coarse (a touch screen).
+bool CoarsePrimaryPointer();
+// What the game's surroundings ask of it besides its devices (the page's own
+// buttons: the scaling mode, the help labels), added to the frame's input.
+void TakeSurroundingsInput(InputState& input);
 
 }  // namespace host
 }  // namespace platform::sdl

@@ -103,7 +103,11 @@ void TranslateInputEvent(const SDL_Event& event, InputState& input) {
       input.mouseY = static_cast<float>(event.button.y);
       if (event.button.button == SDL_BUTTON_LEFT) {
         const bool down = event.type == SDL_MOUSEBUTTONDOWN;
-        if (down) ++input.mouseHits;
+        // SDL gives a finger on a touch screen as this mouse, too.
+        if (down) {
+          ++input.mouseHits;
+          input.pressKind = event.button.which == SDL_TOUCH_MOUSEID ? PointerKind::kTouch : PointerKind::kMouse;
+        }
         input.mouseDown = down;
       }
       break;

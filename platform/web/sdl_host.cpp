@@ -54,4 +54,7 @@ void NextPassNotBefore(int64_t ns) { web::PassNotBefore(ns); }
 
 void Ended(int status) { web::ShowEndScreen(status); }  // the page stays, with a way to play again
 
+bool CoarsePrimaryPointer() { return web::PrimaryPointerCoarse(); }
+void TakeSurroundingsInput(InputState& input) { web::TakePageInput(input); }
+
 }  // namespace platform::sdl::host

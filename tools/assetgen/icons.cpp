@@ -202,8 +202,11 @@ struct IconSize {
     int size, grid;
 };
 constexpr std::array kIconSizes{IconSize{16, 16},  IconSize{24, 24},  IconSize{32, 32},  IconSize{48, 48},
-                                IconSize{64, 32},  IconSize{128, 32}, IconSize{256, 32}};
+                                IconSize{64, 32},  IconSize{128, 32}, IconSize{256, 32},
+                                IconSize{192, 32}, IconSize{512, 32}};
 constexpr std::array kSizes{16, 24, 32, 48, 64, 128, 256};
+// What a browser installing the page as an app asks for, beside the desktop's.
+constexpr std::array kPageSizes{192, 512};
 static_assert([] {
     for (std::size_t i = 0; i < kSizes.size(); ++i)
         if (kIconSizes[i].size != kSizes[i] || kIconSizes[i].size % kIconSizes[i].grid != 0) return false;
@@ -213,6 +216,7 @@ static_assert([] {
 }  // namespace
 
 std::span<const int> iconSizes() { return kSizes; }
+std::span<const int> pageIconSizes() { return kPageSizes; }
 
 Image makeIcon(int size) {
     for (const IconSize& s : kIconSizes)

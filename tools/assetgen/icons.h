@@ -12,7 +12,10 @@ namespace assetgen {
 // The square sizes the desktop asks for, smallest first.
 std::span<const int> iconSizes();
 
-// An icon of size x size pixels; size is one of iconSizes().
+// The further sizes the browser page offers for installing it as an app.
+std::span<const int> pageIconSizes();
+
+// An icon of size x size pixels; size is one of iconSizes() or pageIconSizes().
 Image makeIcon(int size);
 
 }  // namespace assetgen

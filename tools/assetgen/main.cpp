@@ -3,7 +3,7 @@
 //   antipodes-assetgen --out DIR        write every image and sound into DIR
 //   antipodes-assetgen --sheet FILE     write a contact sheet of all the art and the icons
 //   antipodes-assetgen --check DIR      read DIR back and check every file
-//   antipodes-assetgen --icons DIR      write the desktop icons into DIR
+//   antipodes-assetgen --icons DIR      write the desktop icons and the page's into DIR
 //
 // The output depends on nothing but this program: no clock, no environment, fixed
 // seeds, so two runs give the same bytes.
@@ -69,7 +69,9 @@ int writeIcons(const std::string& dir) {
     std::error_code ignored;
     std::filesystem::create_directories(dir, ignored);
     int failures = 0;
-    for (int size : iconSizes()) {
+    std::vector<int> sizes(iconSizes().begin(), iconSizes().end());
+    sizes.insert(sizes.end(), pageIconSizes().begin(), pageIconSizes().end());
+    for (int size : sizes) {
         const std::string path = dir + "/antipodes-" + std::to_string(size) + ".png";
         const std::vector<std::uint8_t> bytes = encodePng(makeIcon(size));
         if (bytes.empty() || !writeFile(path, bytes)) {

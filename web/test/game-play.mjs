@@ -34,13 +34,16 @@ export function listenToAudio() {
   });
 }
 
-// Opens the game in a new tab of browser, 800 x 600 with touch, each of
+// Opens the game in a new tab of browser, 800 x 600 as a laptop's (Chromium
+// with touch emulated reports a coarse pointer, and the game would start in
+// exact fit: a test that touches turns touch on once the game runs, through
+// CDP, as puppeteer's setViewport would reload the page for it), each of
 // inPage run in the page before its own scripts; resolves to { page,
 // messages, problems } where problems collects console errors and uncaught
 // exceptions from the first byte on.
 export async function openGame(browser, url, inPage = []) {
   const page = await browser.newPage();
-  await page.setViewport({ width: 800, height: 600, hasTouch: true });
+  await page.setViewport({ width: 800, height: 600 });
   for (const script of inPage) await page.evaluateOnNewDocument(script);
   const messages = [];
   const problems = [];
@@ -54,11 +57,12 @@ export async function openGame(browser, url, inPage = []) {
 }
 
 // Polls the screen until look(shot) gives something other than null/false.
-export async function waitForView(page, look, what) {
+// mapping: { exactFit: true } reads the picture in the game's exact fit.
+export async function waitForView(page, look, what, mapping = {}) {
   const deadline = Date.now() + deadlineMs;
   let shot;
   do {
-    shot = await snapshot(page);
+    shot = await snapshot(page, mapping);
     const seen = look(shot);
     if (seen !== null && seen !== false && seen !== undefined) return { shot, seen };
   } while (Date.now() < deadline);

@@ -1,14 +1,15 @@
 // Reading the game's picture from screenshots of its page, the way a player
 // sees it: where the 400 x 400 canvas lies on the page, which way up the view
 // is, and what the menu and the field show. The mapping is the game's own
-// whole-number scaling, counted in the drawing buffer's physical pixels.
+// whole-number scaling (or, with exactFit, its exact fit), counted in the
+// drawing buffer's physical pixels.
 
 import { decodePng } from './png.mjs';
 
 export const kCanvas = 400;
 
 // The page's size and the canvas mapping at this moment.
-export async function geometry(page) {
+export async function geometry(page, { exactFit = false } = {}) {
   const view = await page.evaluate(() => ({
     width: window.innerWidth,
     height: window.innerHeight,
@@ -16,10 +17,12 @@ export async function geometry(page) {
     buffer: [document.getElementById('canvas').width, document.getElementById('canvas').height],
   }));
   const [drawW, drawH] = [Math.floor(view.width * view.ratio), Math.floor(view.height * view.ratio)];
-  const scale = Math.max(Math.floor(Math.min(drawW / kCanvas, drawH / kCanvas)), 1);
-  const marginX = Math.floor((drawW / scale - kCanvas) / 2);
-  const marginY = Math.floor((drawH / scale - kCanvas) / 2);
-  return { ...view, drawW, drawH, scale, marginX, marginY };
+  const fit = Math.min(drawW / kCanvas, drawH / kCanvas);
+  const scale = exactFit ? fit : Math.max(Math.floor(fit), 1);
+  const round = exactFit ? (v) => v : Math.floor;
+  const marginX = round((drawW / scale - kCanvas) / 2);
+  const marginY = round((drawH / scale - kCanvas) / 2);
+  return { ...view, drawW, drawH, scale, marginX, marginY, exactFit };
 }
 
 // A canvas point to page (CSS) coordinates, with the view upright (0) or
@@ -30,9 +33,9 @@ export function toPage(geo, turn, cx, cy) {
   return [((x + geo.marginX) * geo.scale) / geo.ratio, ((y + geo.marginY) * geo.scale) / geo.ratio];
 }
 
-export async function snapshot(page) {
+export async function snapshot(page, mapping = {}) {
   const image = decodePng(Buffer.from(await page.screenshot({ type: 'png' })));
-  const geo = await geometry(page);
+  const geo = await geometry(page, mapping);
   // The screenshot is in device pixels.
   const perCss = image.width / geo.width;
   // The colour at the centre of canvas pixel (cx, cy).

@@ -100,6 +100,10 @@ for (const { label, isolation, variant, script } of variants) describe(`the game
       const m = matchOn(s);
       return m && aimTip(s, m.turn) ? { turn: m.turn, at: aimTip(s, m.turn) } : null;
     }, 'the aim marker');
+    // A laptop with a touch screen: touch turned on without the reload that
+    // puppeteer's setViewport would make, so the game keeps its start.
+    const cdp = await page.createCDPSession();
+    await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 1 });
     const [x, y] = toPage(shot.geo, tip.turn, ...tip.at);
     const [x2, y2] = toPage(shot.geo, tip.turn, tip.at[0] + 12, tip.at[1]);
     await page.touchscreen.touchStart(x, y);
@@ -132,7 +136,7 @@ for (const { label, isolation, variant, script } of variants) describe(`the game
   });
 
   test('resizing the window re-maps the canvas, and a click lands where the picture is', async () => {
-    await page.setViewport({ width: 1000, height: 900, hasTouch: true });
+    await page.setViewport({ width: 1000, height: 900 });
     const { shot, seen: turn } = await waitForView(page, (s) => (s.geo.scale === 2 ? menuTurn(s) : null), 'the menu at twice the size');
     assert.deepEqual(shot.geo.buffer, [1000, 900]);
     await clickCanvas(page, shot.geo, turn, 200, 292.5);
@@ -142,7 +146,7 @@ for (const { label, isolation, variant, script } of variants) describe(`the game
   });
 
   test('at a device pixel ratio of 2 the drawing buffer has the physical size', async () => {
-    await page.setViewport({ width: 700, height: 500, deviceScaleFactor: 2, hasTouch: true });
+    await page.setViewport({ width: 700, height: 500, deviceScaleFactor: 2 });
     const { shot, seen: turn } = await waitForView(page, (s) => (s.geo.buffer[0] === 1400 ? menuTurn(s) : null), 'the menu in physical pixels');
     assert.deepEqual(shot.geo.buffer, [1400, 1000]);
     assert.equal(shot.geo.scale, 2);  // 1000 physical rows hold the canvas twice
@@ -150,7 +154,7 @@ for (const { label, isolation, variant, script } of variants) describe(`the game
     await waitForView(page, matchOn, 'a match at ratio 2');
     await page.keyboard.press('Escape');
     await waitForView(page, menuTurn, 'the menu');
-    await page.setViewport({ width: 800, height: 600, hasTouch: true });
+    await page.setViewport({ width: 800, height: 600 });
   });
 
   test('Escape in the menu shows the end screen, and Play again starts anew', async () => {
@@ -240,8 +244,10 @@ describe('the music fetched beside the program', () => {
 
   // A page whose request for music.ogg goes to answer(request) instead of the
   // server, with the audio listener and a record of the page's console.
+  // Each in a browser context of its own: a first visit, with no service
+  // worker of an earlier one to answer in the server's place.
   async function openWithMusic(answer) {
-    const page = await chromium.browser.newPage();
+    const page = await (await chromium.browser.createBrowserContext()).newPage();
     await page.evaluateOnNewDocument(listenToAudio);
     const messages = [];
     const problems = [];
@@ -289,7 +295,7 @@ describe('the music fetched beside the program', () => {
       assert.deepEqual(opened.problems, [], opened.messages.join('\n'));
     } finally {
       release();
-      await page.close();
+      await page.browserContext().close();
     }
   });
 
@@ -310,7 +316,7 @@ describe('the music fetched beside the program', () => {
       await waitForView(page, menuTurn, 'the menu after a match without music');
       assert.deepEqual(opened.problems, [], opened.messages.join('\n'));
     } finally {
-      await page.close();
+      await page.browserContext().close();
     }
   });
 });

@@ -67,8 +67,8 @@ function recordFrames() {
 }
 
 // Counts what a server sends, by file: each response is one writeHead() and
-// one end() (web/serve.mjs), the body as sent, gzipped when the browser asked
-// for it, none for a 304 (the browser had the file already).
+// its body in writes and an end() (web/serve.mjs), as sent, compressed when the
+// browser asked for it, none for a 304 (the browser had the file already).
 function countSent(server) {
   const sent = new Map();
   server.prependListener('request', (request, response) => {
@@ -82,8 +82,14 @@ function countSent(server) {
       else entry.encoding = headers?.['Content-Encoding'] ?? 'none';
       return writeHead.call(this, status, headers, ...rest);
     };
+    // Large files are streamed: their body comes in writes.
+    const { write } = response;
+    response.write = function (chunk, ...rest) {
+      entry.bytes += chunk?.length ?? 0;
+      return write.call(this, chunk, ...rest);
+    };
     response.end = function (body, ...rest) {
-      entry.bytes += body?.length ?? 0;
+      entry.bytes += typeof body === 'function' ? 0 : body?.length ?? 0;
       return end.call(this, body, ...rest);
     };
   });

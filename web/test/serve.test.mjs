@@ -7,7 +7,8 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { startServer } from '../serve.mjs';
+import crypto from 'node:crypto';
+import { serverStats, startServer } from '../serve.mjs';
 
 let top;
 let server;
@@ -37,6 +38,7 @@ before(async () => {
   fs.writeFileSync(path.join(site, 'game.wasm'), Buffer.alloc(4096, 7));
   fs.writeFileSync(path.join(site, 'game.js'), 'var x = 1;\n'.repeat(200));
   fs.writeFileSync(path.join(site, 'picture.png'), Buffer.from([137, 80, 78, 71]));
+  fs.writeFileSync(path.join(site, 'app.webmanifest'), '{"name": "x"}');
   fs.writeFileSync(path.join(top, 'secret.txt'), 'outside');
   fs.symlinkSync(path.join(top, 'secret.txt'), path.join(site, 'link-out.txt'));
   ({ server } = await startServer(site));
@@ -58,6 +60,7 @@ test('server: types and isolation headers', async (t) => {
     ['/game.wasm', 'application/wasm'],
     ['/game.js', 'text/javascript; charset=utf-8'],
     ['/picture.png', 'image/png'],
+    ['/app.webmanifest', 'application/manifest+json'],
   ];
   for (const [file, type] of cases) {
     await t.test(file, async () => {
@@ -157,4 +160,75 @@ test('server: missing files and other methods', async () => {
   const head = await get('/game.js', {}, 'HEAD');
   assert.equal(head.status, 200);
   assert.equal(head.body.length, 0);
+});
+
+test('server: sends the compressed copies a build left beside a file', async (t) => {
+  const site = path.join(top, 'site');
+  const original = Buffer.from('var copied = 1;\n'.repeat(300));
+  fs.writeFileSync(path.join(site, 'copied.js'), original);
+  fs.writeFileSync(path.join(site, 'copied.js.gz'), zlib.gzipSync(original));
+  fs.writeFileSync(path.join(site, 'copied.js.br'), zlib.brotliCompressSync(original));
+  const cases = [
+    ['brotli first', 'gzip, deflate, br', 'br', zlib.brotliDecompressSync],
+    ['gzip without brotli', 'gzip', 'gzip', zlib.gunzipSync],
+    ['brotli refused by q=0', 'br;q=0, gzip', 'gzip', zlib.gunzipSync],
+    ['neither', 'identity', undefined, (b) => b],
+  ];
+  const before = serverStats.compressions;
+  for (const [name, accept, encoding, decode] of cases) {
+    await t.test(name, async () => {
+      const response = await get('/copied.js', { 'Accept-Encoding': accept });
+      assert.equal(response.status, 200);
+      assert.equal(response.headers['content-encoding'], encoding);
+      assert.equal(response.headers['content-type'], 'text/javascript; charset=utf-8');
+      assert.deepEqual(decode(response.body), original);
+    });
+  }
+  assert.equal(serverStats.compressions, before, 'the copies were sent, nothing was compressed');
+
+  await t.test('a copy older than its file is not sent', async () => {
+    const newer = Buffer.from('var changed = 2;\n'.repeat(300));
+    fs.writeFileSync(path.join(site, 'copied.js'), newer);
+    const old = new Date(Date.now() - 60000);
+    for (const suffix of ['.gz', '.br']) fs.utimesSync(path.join(site, `copied.js${suffix}`), old, old);
+    const response = await get('/copied.js', { 'Accept-Encoding': 'gzip, br' });
+    assert.equal(response.headers['content-encoding'], 'gzip');
+    assert.deepEqual(zlib.gunzipSync(response.body), newer);
+  });
+});
+
+// A cold burst: many browsers ask at once for a large file nobody has asked
+// for yet. Every request is answered whole, with one compression for all of
+// them, also of a file that does not compress (sent as it is).
+test('server: a cold burst of 500 requests per file, one compression each', async (t) => {
+  const site = path.join(top, 'site');
+  // Ogg pages of noise: what gzip cannot shrink, with a little framing it can.
+  const noise = crypto.randomBytes(3 * 1024 * 1024);
+  const framed = Buffer.concat([Buffer.alloc(256 * 1024, 'OggS'), crypto.randomBytes(768 * 1024)]);
+  fs.writeFileSync(path.join(site, 'noise.ogg'), noise);
+  fs.writeFileSync(path.join(site, 'music.ogg'), framed);
+  const agent = new http.Agent({ keepAlive: false, maxSockets: Infinity });
+  const fetchOne = (file) => new Promise((resolve, reject) => {
+    const request = http.get({ host: '127.0.0.1', port, path: file, agent, headers: { 'Accept-Encoding': 'gzip' } }, (r) => {
+      const chunks = [];
+      r.on('data', (c) => chunks.push(c));
+      r.on('end', () => resolve({ status: r.statusCode, encoding: r.headers['content-encoding'], body: Buffer.concat(chunks) }));
+      r.on('error', reject);
+    });
+    request.on('error', reject);
+  });
+  for (const [file, content, encoding] of [['/music.ogg', framed, 'gzip'], ['/noise.ogg', noise, undefined]]) {
+    await t.test(file, async () => {
+      const before = serverStats.compressions;
+      const answers = await Promise.all(Array.from({ length: 500 }, () => fetchOne(file)));
+      assert.equal(serverStats.compressions - before, 1);
+      for (const answer of answers) {
+        assert.equal(answer.status, 200);
+        assert.equal(answer.encoding, encoding);
+        const body = encoding ? zlib.gunzipSync(answer.body) : answer.body;
+        assert.ok(body.equals(content), 'a body differs from the file');
+      }
+    });
+  }
+  agent.destroy();
 });
