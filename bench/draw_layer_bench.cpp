@@ -193,17 +193,24 @@ void BM_TurningFrame(benchmark::State& state) {
   SetFrameSkipping(true);  // as in the game: only the changed area is drawn
   float degrees = 0;
   const int64_t process0 = ProcessNs();
+  int64_t longest = 0, late = 0, last = WallNs();
   for (auto _ : state) {
     degrees -= 2.0f;
     if (degrees <= -180.0f) degrees = 0.0f;
     SetScreenRotation(degrees);
     Scene().Draw();
     Flip();
+    const int64_t now = WallNs();
+    longest = std::max(longest, now - last);
+    late += now - last > 25'000'000;
+    last = now;
   }
   SetScreenRotation(0);
   SetFrameSkipping(false);
   state.counters["process_ms"] =
       static_cast<double>(ProcessNs() - process0) / static_cast<double>(state.iterations()) / 1e6;
+  state.counters["max_interval_ms"] = static_cast<double>(longest) / 1e6;
+  state.counters["late_frames"] = static_cast<double>(late);
 }
 
 // The same frame again, with skipping on: what a still picture costs (the compare
