@@ -70,8 +70,8 @@ void CosSin(float degrees, float& c, float& s) {
 
 // Places the offsets (dx, dy) of a shape around its anchor (x, y), turned by the
 // drawing rotation less the screen rotation and scaled by the drawing scale.
-[[gnu::always_inline]] inline void PlaceCorners(const LayerState& l, DrawOp& op, float x, float y, const float (&dx)[4],
-                  const float (&dy)[4]) {
+[[gnu::always_inline]] inline void PlaceCorners(const LayerState& l, DrawOp& op, float x, float y,
+                                                const float (&dx)[4], const float (&dy)[4]) {
   float ax, ay;
   l.screen.ToPixels(x + l.draw.originX, y + l.draw.originY, ax, ay);
   float c, s;
