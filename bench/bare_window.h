@@ -72,8 +72,9 @@ inline GameWindow OpenGameWindow(const char* program) {
 // a second, until a quit signal or the window's close; then closes everything.
 // Xvfb has no refresh for the swap to wait on: frames are held to 60 Hz here, as
 // the game's pacer does, so that the program idles instead of spinning.
-template <typename Draw>
-int RunAt60Hz(const GameWindow& w, Draw draw) {
+// `shown`, if given, is called as each swap returns.
+template <typename Draw, typename Shown = void (*)()>
+int RunAt60Hz(const GameWindow& w, Draw draw, Shown shown = [] {}) {
   const Uint64 period = SDL_GetPerformanceFrequency() / 60;
   Uint64 due = SDL_GetPerformanceCounter();
   bool running = true;
@@ -85,6 +86,7 @@ int RunAt60Hz(const GameWindow& w, Draw draw) {
     glClear(GL_COLOR_BUFFER_BIT);
     draw();
     SDL_GL_SwapWindow(w.window);
+    shown();
     due += period;
     const Uint64 now = SDL_GetPerformanceCounter();
     if (due > now)

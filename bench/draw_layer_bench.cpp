@@ -16,6 +16,11 @@
 //                    its rasteriser threads do the pixel work)
 //   max_interval_ms  the longest time between two presented frames
 //   late_frames      frames that came more than half a refresh late
+// and for the unchanged frame, whose main-thread CPU splits into
+//   build_us         the drawing calls
+//   compare_us       Flip without the backend: the compare with the frame shown
+//   wait_us          the backend's PresentUnchanged: the refresh's wait (the
+//                    system's cost of a sleep and a wake-up)
 // The first frame, which creates the textures (and makes the driver compile its
 // shader variants), is timed on its own before the cases run.
 #include <benchmark/benchmark.h>
@@ -23,8 +28,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/game.h"
+#include "platform/backend.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_backend.h"
 
@@ -105,6 +115,44 @@ struct MatchScene {
   }
 };
 
+// The real backend, with a stopwatch on the call that stands an unchanged frame:
+// what Flip costs besides it is the layer's own work.
+class TimedBackend final : public Backend {
+ public:
+  explicit TimedBackend(std::shared_ptr<Backend> real) : real_(std::move(real)) {}
+
+  DesktopMode Desktop() override { return real_->Desktop(); }
+  bool OpenDisplay(const DesktopMode& mode, std::string& error) override { return real_->OpenDisplay(mode, error); }
+  int DrawableWidth() override { return real_->DrawableWidth(); }
+  int DrawableHeight() override { return real_->DrawableHeight(); }
+  int WindowWidth() override { return real_->WindowWidth(); }
+  int WindowHeight() override { return real_->WindowHeight(); }
+  void MovePointer(float x, float y) override { real_->MovePointer(x, y); }
+  void Upload(Image& image) override { real_->Upload(image); }
+  void Present(const std::vector<DrawOp>& ops, const PixelRect& damage) override { real_->Present(ops, damage); }
+  void PresentUnchanged() override {
+    const int64_t t0 = ThreadNs();
+    real_->PresentUnchanged();
+    unchangedNs += ThreadNs() - t0;
+  }
+  void FirstFrameShown() override { real_->FirstFrameShown(); }
+  void PumpEvents(InputState& input) override { real_->PumpEvents(input); }
+  void WaitUntil(int64_t deadlineNs, InputState& input) override { real_->WaitUntil(deadlineNs, input); }
+  int64_t NowNs() override { return real_->NowNs(); }
+  AudioDevice& Audio() override { return real_->Audio(); }
+  [[noreturn]] void Exit(int status) override {
+    real_->Exit(status);
+    __builtin_unreachable();  // the real backend's Exit ends the process
+  }
+
+  int64_t unchangedNs = 0;  // main-thread CPU inside PresentUnchanged, all calls
+
+ private:
+  std::shared_ptr<Backend> real_;
+};
+
+TimedBackend* timed = nullptr;  // the installed backend, which owns it
+
 MatchScene& Scene() {
   static MatchScene scene;
   return scene;
@@ -145,17 +193,24 @@ void BM_TurningFrame(benchmark::State& state) {
   SetFrameSkipping(true);  // as in the game: only the changed area is drawn
   float degrees = 0;
   const int64_t process0 = ProcessNs();
+  int64_t longest = 0, late = 0, last = WallNs();
   for (auto _ : state) {
     degrees -= 2.0f;
     if (degrees <= -180.0f) degrees = 0.0f;
     SetScreenRotation(degrees);
     Scene().Draw();
     Flip();
+    const int64_t now = WallNs();
+    longest = std::max(longest, now - last);
+    late += now - last > 25'000'000;
+    last = now;
   }
   SetScreenRotation(0);
   SetFrameSkipping(false);
   state.counters["process_ms"] =
       static_cast<double>(ProcessNs() - process0) / static_cast<double>(state.iterations()) / 1e6;
+  state.counters["max_interval_ms"] = static_cast<double>(longest) / 1e6;
+  state.counters["late_frames"] = static_cast<double>(late);
 }
 
 // The same frame again, with skipping on: what a still picture costs (the compare
@@ -166,13 +221,23 @@ void BM_UnchangedFrameSkipped(benchmark::State& state) {
   Flip();
   Scene().frame -= 1;  // draw the very same picture each time
   const int64_t process0 = ProcessNs();
+  const int64_t unchanged0 = timed->unchangedNs;
+  int64_t buildNs = 0, flipNs = 0;
   for (auto _ : state) {
+    const int64_t t0 = ThreadNs();
     Scene().Draw();
+    const int64_t t1 = ThreadNs();
     Scene().frame -= 1;
     Flip();
+    buildNs += t1 - t0;
+    flipNs += ThreadNs() - t1;
   }
-  state.counters["process_ms"] =
-      static_cast<double>(ProcessNs() - process0) / static_cast<double>(state.iterations()) / 1e6;
+  const double frames = static_cast<double>(state.iterations());
+  const int64_t waitNs = timed->unchangedNs - unchanged0;
+  state.counters["build_us"] = static_cast<double>(buildNs) / frames / 1e3;
+  state.counters["compare_us"] = static_cast<double>(flipNs - waitNs) / frames / 1e3;
+  state.counters["wait_us"] = static_cast<double>(waitNs) / frames / 1e3;
+  state.counters["process_ms"] = static_cast<double>(ProcessNs() - process0) / frames / 1e6;
   SetFrameSkipping(false);
 }
 
@@ -186,7 +251,9 @@ BENCHMARK(BM_UnchangedFrameSkipped)->Iterations(kFrames)->Unit(benchmark::kMicro
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  InstallBackend(MakeSdlBackend());
+  auto backend = std::make_shared<TimedBackend>(MakeSdlBackend());
+  timed = backend.get();
+  InstallBackend(std::move(backend));
   SetGraphicsDriver(kGraphicsBackBuffer);
   Graphics(DesktopWidth(), DesktopHeight(), DesktopDepth(), DesktopHertz(), 0);  // exits 1 without a display
   SetUpCanvas(4);

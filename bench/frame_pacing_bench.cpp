@@ -181,12 +181,14 @@ void Report(const std::vector<Frame>& frames) {
               static_cast<size_t>(std::count_if(all.begin(), all.end(), [&](const Interval& v) { return v.ms > kTwoTicksMs; })));
 
   std::printf("\nthe ten longest intervals and what the frame that ended each spent its time on:\n");
-  std::printf("  %9s  %8s  %-26s  %8s  %10s  %10s\n", "interval", "t (s)", "where", "work ms", "upload ms", "present ms");
+  std::printf("  (cpu ms: every thread's CPU over the interval; far less than the interval is a wait for the machine)\n");
+  std::printf("  %9s  %8s  %-26s  %8s  %10s  %10s  %7s\n", "interval", "t (s)", "where", "work ms", "upload ms",
+              "present ms", "cpu ms");
   for (size_t k = 0; k < sorted.size() && k < 10; ++k) {
     const Frame& f = frames[sorted[k].end];
-    std::printf("  %6.1f ms  %8.3f  %-26s  %8.2f  %6.2f (%d)  %10.2f%s\n", sorted[k].ms,
+    std::printf("  %6.1f ms  %8.3f  %-26s  %8.2f  %6.2f (%d)  %10.2f  %7.2f%s\n", sorted[k].ms,
                 static_cast<double>(f.shownNs - start) / 1e9, where(sorted[k].end).c_str(), Ms(f.workNs),
-                Ms(f.uploadNs), f.uploads, Ms(f.presentNs), f.skipped ? " unchanged" : "");
+                Ms(f.uploadNs), f.uploads, Ms(f.presentNs), Ms(f.processCpuNs), f.skipped ? " unchanged" : "");
   }
 
   // Per phase, in the order phases first appear; a change of phase is its own row.
@@ -207,16 +209,18 @@ void Report(const std::vector<Frame>& frames) {
     ++(f.skipped ? c.unchanged : c.drawn);
     c.mainNs += f.mainCpuNs;
   }
-  std::printf("\nby phase (unchanged: frames equal to the one shown, not redrawn; CPU: all threads, per frame):\n"
-              "  %-26s  %9s  %9s  %9s  %10s  %9s  %9s  %9s\n",
-              "phase", "intervals", "median ms", "longest", "unchanged", "cpu drawn", "cpu same", "cpu main");
+  std::printf("\nby phase (>2 tk: intervals over two ticks; unchanged: frames equal to the one shown, not redrawn;\n"
+              "CPU: all threads, per frame):\n"
+              "  %-26s  %9s  %9s  %9s  %6s  %10s  %9s  %9s  %9s\n",
+              "phase", "intervals", "median ms", "longest", ">2 tk", "unchanged", "cpu drawn", "cpu same", "cpu main");
   for (const std::string& w : order) {
     std::vector<double> v = byPhase[w];
     std::sort(v.begin(), v.end());
     const Cpu& c = cpu[w];
     auto per = [](int64_t ns, int n) { return n > 0 ? Ms(ns) / n : 0.0; };
-    std::printf("  %-26s  %9zu  %9.2f  %9.2f  %9.0f%%  %9.2f  %9.2f  %9.2f\n", w.c_str(), v.size(),
-                v[v.size() / 2], v.back(), 100.0 * c.unchanged / static_cast<double>(v.size()),
+    const auto overTwoTicks = std::count_if(v.begin(), v.end(), [&](double ms) { return ms > kTwoTicksMs; });
+    std::printf("  %-26s  %9zu  %9.2f  %9.2f  %6ld  %9.0f%%  %9.2f  %9.2f  %9.2f\n", w.c_str(), v.size(),
+                v[v.size() / 2], v.back(), static_cast<long>(overTwoTicks), 100.0 * c.unchanged / static_cast<double>(v.size()),
                 per(c.drawnNs, c.drawn), per(c.unchangedNs, c.unchanged), per(c.mainNs, c.drawn + c.unchanged));
   }
   std::printf("  (cpu columns in ms of CPU per frame; at 60 frames a second, 1 ms a frame is 6%% of a core)\n");

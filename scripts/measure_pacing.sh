@@ -9,6 +9,10 @@
 #
 #   scripts/measure_pacing.sh BUILD_DIR [--attract] [WxH]    (default 1024x768)
 #
+# ATTRACT_SECONDS=N watches the attract match for N seconds (default 12); its
+# screen turns only now and then (at one computer turn in four), so the turns
+# are measured over a minute or more.
+#
 # Sound goes to SDL's disk driver (written in real time to a scratch file), so
 # the mixer does its real work.
 # Needs (Debian): xvfb, xdotool, x11-utils.
@@ -96,7 +100,7 @@ sleep 3
 if [ "$ATTRACT" = 1 ]; then
   echo "-- waiting for the attract match"
   wait_for '^phase=attract' 40
-  sleep 12
+  sleep "${ATTRACT_SECONDS:-12}"
   echo "-- a click, back to the menu"
   # shellcheck disable=SC2046
   click $(canvas_px 200 200)

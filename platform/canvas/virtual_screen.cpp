@@ -35,13 +35,6 @@ void VirtualScreen::SetRotation(float degrees) {
   sinR = static_cast<float>(std::sin(r));
 }
 
-void VirtualScreen::ToPixels(float px, float py, float& sx, float& sy) const {
-  const float rx = px * cosR + py * sinR;
-  const float ry = -px * sinR + py * cosR;
-  sx = (rx + focusX + marginX) * scale;
-  sy = (ry + focusY + marginY) * scale;
-}
-
 void VirtualScreen::FromPixels(float sx, float sy, float& px, float& py) const {
   const float ux = sx / scale - marginX - focusX;
   const float uy = sy / scale - marginY - focusY;

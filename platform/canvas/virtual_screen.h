@@ -25,7 +25,12 @@ struct VirtualScreen {
   void SetRotation(float degrees);
 
   // A position with the drawing origin already added, to drawable pixels.
-  void ToPixels(float px, float py, float& sx, float& sy) const;
+  void ToPixels(float px, float py, float& sx, float& sy) const {
+    const float rx = px * cosR + py * sinR;
+    const float ry = -px * sinR + py * cosR;
+    sx = (rx + focusX + marginX) * scale;
+    sy = (ry + focusY + marginY) * scale;
+  }
   // Drawable pixels back to a position with the origin still added.
   void FromPixels(float sx, float sy, float& px, float& py) const;
   // A pointer position in window coordinates to drawable pixels: on a

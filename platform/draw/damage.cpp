@@ -16,6 +16,7 @@ void AddUnmatched(const std::vector<DrawOp>& before, size_t b0, size_t b1,
                   const std::vector<DrawOp>& after, size_t a0, size_t a1, int width,
                   int height, PixelRect& damage) {
   const size_t nb = b1 - b0, na = a1 - a0;
+  if (nb == 0 && na == 0) return;  // the same frame: nothing to match
   std::vector<bool> keptBefore(nb, false), keptAfter(na, false);
   if (nb * na <= kMatchCells) {
     // lcs[i][j]: the longest common run of before[b0 + i ..] and after[a0 + j ..].

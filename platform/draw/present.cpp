@@ -33,7 +33,11 @@ void Flip() {
   RunFrameHook();
   LayerState& l = Layer();
   Backend& backend = CurrentBackend();
-  for (DrawOp& op : l.frame) {
+  // Drawn as the frame on the screen so far (see sameAsShown); the same picture
+  // if its images show the same uploads too.
+  bool asShown = l.sameAsShown == l.frame.size() && l.frame.size() == l.shown.size();
+  for (size_t i = 0; i < l.frame.size(); ++i) {
+    DrawOp& op = l.frame[i];
     if (op.kind != DrawOp::Kind::kImage) continue;
     if (op.image->stale) {
       backend.Upload(*op.image);
@@ -41,11 +45,15 @@ void Flip() {
       ++op.image->uploads;
     }
     op.imageVersion = op.image->uploads;
+    asShown = asShown && op.imageVersion == l.shown[i].imageVersion;
   }
   const int width = backend.DrawableWidth(), height = backend.DrawableHeight();
-  const PixelRect damage = l.haveShown && !l.input.exposed && l.frameSkipping
-                               ? FrameDamage(l.shown, l.frame, width, height)
-                               : WholeScreen(width, height);
+  PixelRect damage = WholeScreen(width, height);
+  if (l.haveShown && !l.input.exposed && l.frameSkipping)
+    damage = asShown ? PixelRect{} : FrameDamage(l.shown, l.frame, width, height);
+  // The frame on the screen has been compared: its primitives go now, while
+  // they are at hand, rather than after the wait for the display.
+  l.shown.clear();
   if (damage.Empty()) {
     backend.PresentUnchanged();
   } else {
@@ -53,9 +61,9 @@ void Flip() {
     l.input.exposed = false;
   }
   if (!l.haveShown) FirstFrameShown(backend);
-  std::swap(l.shown, l.frame);
+  std::swap(l.shown, l.frame);  // the next frame is drawn into the emptied storage
   l.haveShown = true;
-  l.frame.clear();
+  l.sameAsShown = 0;
   // The next frame is drawn for the window as it is now.
   FollowWindowSize();
   ApplyPadForNextFrame(l, backend);

@@ -29,6 +29,11 @@ struct LayerState {
   InputState input;
   std::vector<DrawOp> frame;      // the frame being drawn
   std::vector<DrawOp> shown;      // the frame on the screen
+  // How many of the frame's first primitives, as drawn so far, draw what those
+  // at the same places in `shown` drew (their images' versions are compared when
+  // the frame is shown): a frame drawn as the one on the screen is then known to
+  // be the same without a second pass over both.
+  size_t sameAsShown = 0;
   bool haveShown = false;
   bool frameSkipping = true;
   bool displayOpen = false;
@@ -38,7 +43,11 @@ struct LayerState {
   bool padPointsThisFrame = false;  // the game asked for the colour-scheme digits
 };
 
-LayerState& Layer();
+// Inline: every drawing call asks for it.
+inline LayerState& Layer() {
+  static LayerState state;
+  return state;
+}
 
 // Re-maps the canvas when the backend's drawable or window has changed size (a
 // resize, a switch between window and full screen, a move to a denser screen).

@@ -108,6 +108,41 @@ TEST_F(PartialRedrawTest, ANewUploadOfAnImageDamagesWhereItIsDrawn) {
   EXPECT_EQ(be().LastDamage(), Around(40, 40, 284, 125));
 }
 
+// A frame is known to equal the one on the screen while it is being drawn, as
+// long as each new primitive matches its counterpart there; these frames start
+// out that way and then part from it.
+TEST_F(PartialRedrawTest, AFrameThatStartsAsTheShownOneIsStillComparedWhole) {
+  ImagePtr image = LoadImage(EmbeddedUrl("credits.png"), 0);
+  ASSERT_TRUE(image);
+  auto scenery = [] {
+    DrawRect(0, 0, 50, 50);
+    DrawRect(300, 300, 40, 40);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> first, second;
+    PixelRect expected;
+  };
+  const Case cases[] = {
+      {"one more primitive at the end", scenery, [&] { scenery(); DrawRect(100, 100, 10, 10); },
+       Around(100, 100, 10, 10)},
+      {"the last primitive left out", [&] { scenery(); DrawRect(100, 100, 10, 10); }, scenery,
+       Around(100, 100, 10, 10)},
+      {"a clear in the middle, then the same frame", scenery,
+       [&] { DrawRect(100, 100, 10, 10); Cls(); scenery(); }, {}},
+      {"the same frame, then a clear and something else", scenery,
+       [&] { scenery(); Cls(); DrawRect(100, 100, 10, 10); },
+       Union(Union(Around(0, 0, 50, 50), Around(300, 300, 40, 40)), Around(100, 100, 10, 10))},
+      {"an image changed after it was drawn", [&] { DrawImage(image, 40, 40); },
+       [&] { DrawImage(image, 40, 40); LockImage(image).WritePixel(3, 3, 0xFF00FF00u); },
+       Around(40, 40, 284, 125)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(DamageBetween(c.first, c.second), c.expected);
+  }
+}
+
 TEST_F(PartialRedrawTest, AnExposedWindowIsDrawnWhole) {
   auto draw = [] { DrawRect(60, 60, 8, 8); };
   Frame(draw);
