@@ -8,6 +8,20 @@
 #include "platform/platform.h"
 #include "platform/shipped_backend.h"
 
+namespace {
+
+int Play(const CommandLine& line) {
+  using Mode = CommandLine::Mode;
+  if (line.mode == Mode::kHost && platform::HostNetGame(line.port) != 0) return 1;
+  if (line.mode == Mode::kJoin && platform::JoinNetGame(line.host, line.port, line.code) != 0)
+    return 1;
+  const int status = RunGame();
+  platform::End();  // restores the desktop and ends with status 0
+  return status;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   const CommandLine line =
       ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc),
@@ -23,14 +37,13 @@ int main(int argc, char** argv) {
     return 0;
   }
   platform::InstallBackend(platform::MakeShippedBackend());
+#if defined(__cpp_exceptions)  // the page is built without them: nothing there throws
   try {
-    if (line.mode == Mode::kHost && platform::HostNetGame(line.port) != 0) return 1;
-    if (line.mode == Mode::kJoin && platform::JoinNetGame(line.host, line.port, line.code) != 0)
-      return 1;
-    const int status = RunGame();
-    platform::End();  // restores the desktop and ends with status 0
-    return status;
+    return Play(line);
   } catch (const std::exception& failure) {
     platform::EndForWantOf(failure);  // what ran out, in one line, and status 1
   }
+#else
+  return Play(line);
+#endif
 }

@@ -67,18 +67,22 @@ void End() {
   __builtin_unreachable();  // every backend's Exit ends the program or throws
 }
 
+// The page is built without exceptions or run-time types: nothing there throws,
+// and this is never called.
 void EndForWantOf(const std::exception& failure) {
   const char* what = "cannot go on";
+  std::string limits;
+#if defined(__cpp_rtti) && defined(__cpp_exceptions)
   if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr)
     what = "out of memory";
   else if (dynamic_cast<const std::system_error*>(&failure) != nullptr)
     what = "out of memory or threads: a thread could not start";
-  std::string limits;
   try {
     limits = LimitsInReach();
   } catch (const std::bad_alloc&) {
     // Too little memory left to say more: the line goes out without them.
   }
+#endif
   std::fflush(stdout);
   std::fprintf(stderr, "antipodes: %s (%s)%s%s\n", what, failure.what(), limits.empty() ? "" : "; ", limits.c_str());
   std::fflush(stderr);

@@ -6,19 +6,23 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
+#include <string_view>
 
 namespace platform {
 namespace {
 
-// Kilobytes of address space the process has mapped (VmSize), or -1.
+// Kilobytes of address space the process has mapped (VmSize), or -1. Read with
+// stdio, not streams, which would bring their whole library into the page.
 long MappedKb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmSize:", 0) == 0) return std::atol(line.c_str() + 7);
-  return -1;
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return -1;
+  long kb = -1;
+  char line[256];
+  while (kb < 0 && std::fgets(line, sizeof line, status) != nullptr)
+    if (std::string_view(line).starts_with("VmSize:")) kb = std::atol(line + 7);
+  std::fclose(status);
+  return kb;
 }
 
 // Descriptors open now; the limit itself when not one more can be opened to
