@@ -15,7 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "net/relay_protocol.h"
+#include "net/websocket/relay_protocol.h"
 #include "relay/address_book.h"
 #include "relay/clock.h"
 #include "relay/limits.h"

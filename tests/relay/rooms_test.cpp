@@ -1,7 +1,7 @@
 // Rooms: making one, joining it, who is refused, and how a room ends.
 #include <set>
 
-#include "net/relay_protocol.h"
+#include "net/websocket/relay_protocol.h"
 #include "tests/relay/relay_fixture.h"
 
 namespace relay {

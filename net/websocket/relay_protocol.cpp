@@ -1,4 +1,4 @@
-#include "net/relay_protocol.h"
+#include "net/websocket/relay_protocol.h"
 
 #include <array>
 
