@@ -203,13 +203,15 @@ std::optional<SeatId> RelayCore::Route(SeatId from, size_t bytes) {
   return to;
 }
 
-void RelayCore::Control(SeatId id, size_t bytes) {
+bool RelayCore::Control(SeatId id, size_t bytes) {
   Seat* seat = Find(id);
-  if (!seat || seat->state != State::kOpen) return;
+  if (!seat || seat->state != State::kOpen) return false;
   const int64_t now = clock_.NowMs();
   seat->heardMs = now;
   if (!seat->messages.Take(1, now)) Close(id, RelayClose::kTooManyMessages);
   else if (!seat->bytes.Take(static_cast<double>(bytes), now)) Close(id, RelayClose::kTooManyBytes);
+  else return true;
+  return false;
 }
 
 void RelayCore::Written(SeatId id, size_t bytes) {

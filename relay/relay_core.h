@@ -70,8 +70,9 @@ class RelayCore {
   // The seat's message of `bytes` is whole: the seat to send it to, or nothing
   // (no partner yet, or over a limit).
   std::optional<SeatId> Route(SeatId from, size_t bytes);
-  // A ping or pong of `bytes` came from the seat.
-  void Control(SeatId seat, size_t bytes);
+  // A ping or pong of `bytes` came from the seat. False when the seat is
+  // closed, now or before.
+  bool Control(SeatId seat, size_t bytes);
   // A message of `bytes` queued for the seat has gone to the network.
   void Written(SeatId seat, size_t bytes);
   // The seat's connection is gone, for whatever reason.

@@ -110,7 +110,9 @@ backend relays
   balance uri depth 2
   hash-type consistent
   option httpchk GET /metrics
-  default-server check inter 500ms fall 1 rise 1
+  # A relay that is killed closes its connections at once; the checks only
+  # steer new rooms, and must not mark a busy relay down.
+  default-server check inter 1s fall 3 rise 2
   server r0 127.0.0.1:${RELAY_PORT[0]}
   server r1 127.0.0.1:${RELAY_PORT[1]}
   server r2 127.0.0.1:${RELAY_PORT[2]}

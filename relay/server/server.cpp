@@ -158,7 +158,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     ws_.emplace(std::move(stream_));
     beast::get_lowest_layer(*ws_).expires_never();
     websocket::stream_base::timeout t{};
-    t.handshake_timeout = std::chrono::milliseconds(server_.options().limits.closeGraceMs);
+    // No timer of Beast's own: the rules cut a close that hangs (closeGraceMs).
+    t.handshake_timeout = websocket::stream_base::none();
     t.idle_timeout = websocket::stream_base::none();
     t.keep_alive_pings = false;
     ws_->set_option(t);
@@ -168,7 +169,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     ws_->auto_fragment(false);
     // Called inside a read: what the rules decide is carried out after it.
     ws_->control_callback([this](websocket::frame_type, beast::string_view payload) {
-      server_.core().Control(id_, payload.size());
+      if (!server_.core().Control(id_, payload.size())) stopReading_ = true;
       asio::post(ws_->get_executor(), [self = shared_from_this()] { self->server_.Flush(); });
     });
     ws_->async_accept(req, [self = shared_from_this(), target, forwarded](error_code ec) {
@@ -222,7 +223,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
       messageStarts_ = true;
     }
     server_.Flush();
-    if (ok) Read();
+    // A seat being closed is read no more: the close itself reads its answer.
+    if (ok && !stopReading_ && !closing_) Read();
   }
 
   void Queue(std::string bytes, bool text) {
@@ -267,6 +269,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::optional<websocket::stream<beast::tcp_stream>> ws_;
   beast::flat_buffer in_;
   bool messageStarts_ = true;
+  bool stopReading_ = false;  // a control frame inside the last read closed the seat
   std::deque<Outgoing> queue_;
   // accepted_: the upgrade's response has gone; nothing else may be written before.
   bool accepted_ = false, writing_ = false, closing_ = false, pinging_ = false, finished_ = false;
