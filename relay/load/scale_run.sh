@@ -7,6 +7,7 @@
 #
 #   relay/load/scale_run.sh BUILD_DIR [ROOMS] [SECONDS] [NEW]   (defaults 200 5 60)
 #   PINNED=1 relay/load/scale_run.sh BUILD_DIR [ROOMS] [SECONDS]
+#   RATE=40 THREADS=4 ...: messages a second from each seat (60), generator threads (2)
 #       one relay on two cores (taskset), no proxy, no kill: its latency and memory
 #
 # Prints the figures and "PASS" or "FAIL: why"; the status says the same. The
@@ -20,6 +21,7 @@ NEW=${4:-60}
 RELAY=$BUILD/relay/antipodes-relay
 LOAD=$BUILD/relay/antipodes-relay-load
 THREADS=${THREADS:-2}
+RATE=${RATE:-60}  # messages a second from each seat
 WORK=$(mktemp -d /tmp/antipodes-scale-XXXXXX)
 PIDS=()
 cleanup() {
@@ -62,7 +64,7 @@ if [ "${PINNED:-0}" = 1 ]; then
   pid=${RELAY_PID[0]}
   rss0=$(rss_kb "$pid")
   "$LOAD" --url "ws://127.0.0.1:${RELAY_PORT[0]}/relay" --rooms "$ROOMS" --seconds "$SECONDS_OF_TRAFFIC" \
-    --threads "$THREADS" >"$WORK/load.log" 2>&1 &
+    --threads "$THREADS" --rate "$RATE" >"$WORK/load.log" 2>&1 &
   load=$!
   PIDS+=("$load")
   wait_line "$WORK/load.log" "^paired" 180
@@ -113,6 +115,7 @@ backend relays
   # A relay that is killed closes its connections at once; the checks only
   # steer new rooms, and must not mark a busy relay down.
   default-server check inter 1s fall 3 rise 2
+  timeout check 5s
   server r0 127.0.0.1:${RELAY_PORT[0]}
   server r1 127.0.0.1:${RELAY_PORT[1]}
   server r2 127.0.0.1:${RELAY_PORT[2]}
@@ -135,7 +138,7 @@ until server_up r0 && server_up r1 && server_up r2; do
 done
 
 for i in 0 1 2; do RSS0[$i]=$(rss_kb "${RELAY_PID[$i]}"); done
-"$LOAD" --url "ws://127.0.0.1:$FRONT/relay" --rooms "$ROOMS" --seconds "$SECONDS_OF_TRAFFIC" --threads "$THREADS" \
+"$LOAD" --url "ws://127.0.0.1:$FRONT/relay" --rooms "$ROOMS" --seconds "$SECONDS_OF_TRAFFIC" --threads "$THREADS" --rate "$RATE" \
   --kill --new-rooms "$NEW" >"$WORK/load.log" 2>&1 &
 LOADPID=$!
 PIDS+=("$LOADPID")

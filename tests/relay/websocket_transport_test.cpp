@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 
 #include "net/session.h"
@@ -158,6 +159,86 @@ TEST_F(TransportTest, StoppingTheRelayClosesEverySeatWithItsReasonAndExitsCleanl
   EXPECT_EQ(a->CloseReason(), "server restarting");
   EXPECT_EQ(b->CloseReason(), "server restarting");
   EXPECT_EQ(relay.Exit(), 0);
+}
+
+int FreePort() {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t n = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+  close(fd);
+  return ntohs(a.sin_port);
+}
+
+// wss:// through HAProxy ending TLS with a certificate made for "localhost"
+// by a CA of the test's own.
+class TlsTransportTest : public TransportTest {
+ public:
+  void SetUp() override {
+    if (std::system("command -v haproxy >/dev/null && command -v openssl >/dev/null") != 0)
+      GTEST_SKIP() << "needs haproxy and openssl";
+    char dir[] = "/tmp/antipodes-tls-XXXXXX";
+    dir_ = mkdtemp(dir);
+    port_ = FreePort();
+    const std::string cfg = dir_ + "/haproxy.cfg";
+    const std::string make =
+        "cd " + dir_ + " && openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out ca.pem -days 1 "
+        "-subj /CN=localhost -addext subjectAltName=DNS:localhost 2>/dev/null && cat ca.pem key.pem > both.pem && "
+        "printf 'global\n  maxconn 100\ndefaults\n  mode http\n  timeout connect 5s\n  timeout client 60s\n"
+        "  timeout server 60s\n  timeout tunnel 1h\nfrontend f\n  bind 127.0.0.1:" +
+        std::to_string(port_) + " ssl crt " + dir_ + "/both.pem alpn http/1.1\n  default_backend b\nbackend b\n"
+        "  server r 127.0.0.1:" + std::to_string(relay.port) + "\n' > haproxy.cfg && haproxy -D -p pid -f haproxy.cfg";
+    ASSERT_EQ(std::system(make.c_str()), 0) << "haproxy with TLS did not start";
+    ca_ = dir_ + "/ca.pem";
+  }
+  void TearDown() override {
+    if (dir_.empty()) return;
+    std::system(("kill $(cat " + dir_ + "/pid) 2>/dev/null; rm -rf " + dir_).c_str());
+  }
+  // A room made over wss://HOST:port, with `ca` as the only trusted authority
+  // (empty: the system's store): its transport once it has a code or closed.
+  std::shared_ptr<WebSocketTransport> CreateOver(const std::string& host, const std::string& ca) {
+    std::string error;
+    auto url = platform::net::ParseRelayUrl("wss://" + host + ":" + std::to_string(port_) + "/relay", error);
+    auto t = WebSocketTransport::CreateRoom(*url, {ca}, error);
+    EXPECT_TRUE(t) << error;
+    EXPECT_TRUE(Until({t.get()}, [&] { return !t->RoomCode().empty() || t->Closed(); }));
+    return t;
+  }
+  std::string dir_, ca_;
+  int port_ = 0;
+};
+
+TEST_F(TlsTransportTest, TheRelaysCertificateIsCheckedAgainstTheAuthorityGiven) {
+  auto a = CreateOver("localhost", ca_);
+  ASSERT_FALSE(a->Closed()) << a->CloseReason();
+  std::string error;
+  auto url = platform::net::ParseRelayUrl("wss://localhost:" + std::to_string(port_) + "/relay", error);
+  auto b = WebSocketTransport::JoinRoom(*url, a->RoomCode(), {ca_}, error);
+  ASSERT_TRUE(Until({a.get(), b.get()}, [&] { return b->state() == State::kPaired; })) << b->CloseReason();
+  const std::vector<uint8_t> hello{1, 2, 3};
+  b->Send(hello);
+  std::vector<uint8_t> got;
+  ASSERT_TRUE(Until({a.get(), b.get()}, [&] { return a->Receive(got); }));
+  EXPECT_EQ(got, hello);
+
+  struct Case {
+    const char* name;
+    std::string host, ca;
+  } refused[] = {
+      {"a certificate the system does not trust", "localhost", ""},
+      {"a certificate for another name", "127.0.0.1", ca_},
+  };
+  for (const Case& c : refused) {
+    auto t = CreateOver(c.host, c.ca);
+    ASSERT_TRUE(t->Closed()) << c.name;
+    EXPECT_NE(t->CloseReason().find("certificate"), std::string::npos) << c.name << ": " << t->CloseReason();
+  }
+  EXPECT_FALSE(WebSocketTransport::CreateRoom(*url, {dir_ + "/missing.pem"}, error));
+  EXPECT_NE(error.find("cannot read the CA file"), std::string::npos) << error;
 }
 
 TEST(RelayUrlTest, AddressesAreReadOrRefusedWithAReason) {
