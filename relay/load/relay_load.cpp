@@ -207,6 +207,14 @@ void Worker::Write(const std::shared_ptr<Seat>& s) {
     return;
   }
   s->writing = true;
+  // Timed from the moment it leaves for the network: a message that waited in
+  // this generator's own queue is not the relay's delay.
+  int64_t stamp = 0;
+  std::memcpy(&stamp, s->out.front().data(), 8);
+  if (stamp > 0) {
+    stamp = NowNs();
+    std::memcpy(s->out.front().data(), &stamp, 8);
+  }
   s->ws.binary(true);
   s->ws.async_write(asio::buffer(s->out.front()), [this, s](error_code ec, size_t) {
     if (ec) return Closed(s, "write: " + ec.message());

@@ -41,7 +41,7 @@ wait_line() {
   done
 }
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
 rss_kb() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
 metric() { curl -s "http://127.0.0.1:$1/metrics" | awk -v m="$2" '$1 == m {print $2}'; }
 HZ=$(getconf CLK_TCK)
@@ -68,17 +68,17 @@ if [ "${PINNED:-0}" = 1 ]; then
   load=$!
   PIDS+=("$load")
   wait_line "$WORK/load.log" "^paired" 180
-  c0=$(cpu_ticks "$pid"); f0=$(metric "${RELAY_PORT[0]}" antipodes_relay_messages_forwarded_total); t0=$(date +%s.%N)
+  g0=$(cpu_ticks "$load"); c0=$(cpu_ticks "$pid"); f0=$(metric "${RELAY_PORT[0]}" antipodes_relay_messages_forwarded_total); t0=$(date +%s.%N)
   wait_line "$WORK/load.log" "^traffic" $((SECONDS_OF_TRAFFIC + 60))
-  c1=$(cpu_ticks "$pid"); f1=$(metric "${RELAY_PORT[0]}" antipodes_relay_messages_forwarded_total); t1=$(date +%s.%N)
+  g1=$(cpu_ticks "$load"); [ "$g1" = 0 ] && g1=$g0; c1=$(cpu_ticks "$pid"); f1=$(metric "${RELAY_PORT[0]}" antipodes_relay_messages_forwarded_total); t1=$(date +%s.%N)
   rss1=$(rss_kb "$pid")
   wait "$load" || fail "the load generator: $(tail -1 "$WORK/load.log")"
   cat "$WORK/load.log"
-  awk -v c0="$c0" -v c1="$c1" -v hz="$HZ" -v t0="$t0" -v t1="$t1" -v f0="$f0" -v f1="$f1" \
+  awk -v c0="$c0" -v c1="$c1" -v g0="$g0" -v g1="$g1" -v hz="$HZ" -v t0="$t0" -v t1="$t1" -v f0="$f0" -v f1="$f1" \
       -v r0="$rss0" -v r1="$rss1" -v rooms="$ROOMS" 'BEGIN {
     s = t1 - t0; cpu = (c1 - c0) / hz / s
-    printf "pinned relay (2 cores): %d rooms, CPU %.2f cores, %.0f messages/s forwarded, %.0f per core, RSS %d KB (idle %d KB), %.1f KB per room\n",
-      rooms, cpu, (f1 - f0) / s, (f1 - f0) / s / (cpu > 0 ? cpu : 1), r1, r0, (r1 - r0) / rooms }'
+    printf "pinned relay (2 cores): %d rooms, CPU %.2f cores, %.0f messages/s forwarded, %.0f per core, RSS %d KB (idle %d KB), %.1f KB per room; load generator %.2f cores\n",
+      rooms, cpu, (f1 - f0) / s, (f1 - f0) / s / (cpu > 0 ? cpu : 1), r1, r0, (r1 - r0) / rooms, (g1 - g0) / hz / s }'
   echo PASS
   exit 0
 fi
@@ -146,9 +146,9 @@ wait_line "$WORK/load.log" "^paired" 180
 grep -q "^paired $ROOMS/$ROOMS" "$WORK/load.log" || fail "not every room paired: $(grep ^paired "$WORK/load.log")"
 cpu_all() { local n=0; for i in 0 1 2; do n=$((n + $(cpu_ticks "${RELAY_PID[$i]}"))); done; echo $n; }
 fwd_all() { local n=0; for i in 0 1 2; do n=$((n + $(metric "${RELAY_PORT[$i]}" antipodes_relay_messages_forwarded_total))); done; echo $n; }
-c0=$(cpu_all); h0=$(cpu_ticks "$HAPROXY"); f0=$(fwd_all); t0=$(date +%s.%N)
+c0=$(cpu_all); h0=$(cpu_ticks "$HAPROXY"); g0=$(cpu_ticks "$LOADPID"); f0=$(fwd_all); t0=$(date +%s.%N)
 wait_line "$WORK/load.log" "^traffic" $((SECONDS_OF_TRAFFIC + 60))
-c1=$(cpu_all); h1=$(cpu_ticks "$HAPROXY"); f1=$(fwd_all); t1=$(date +%s.%N)
+c1=$(cpu_all); h1=$(cpu_ticks "$HAPROXY"); g1=$(cpu_ticks "$LOADPID"); f1=$(fwd_all); t1=$(date +%s.%N)
 rss_sum=0; rss0_sum=0
 for i in 0 1 2; do
   ROOMS_ON[$i]=$(metric "${RELAY_PORT[$i]}" 'antipodes_relay_rooms{state="playing"}')
@@ -178,10 +178,10 @@ created=$(metric "${RELAY_PORT[$VICTIM]}" antipodes_relay_rooms_created_total)
 closed=$(sed -n 's/^killed closed_rooms=\([0-9]*\).*/\1/p' "$WORK/load.log")
 
 echo "rooms per relay: ${ROOMS_ON[*]} (relay $VICTIM killed, holding $victim_rooms)"
-awk -v c0="$c0" -v c1="$c1" -v h0="$h0" -v h1="$h1" -v hz="$HZ" -v t0="$t0" -v t1="$t1" -v f0="$f0" -v f1="$f1" \
+awk -v c0="$c0" -v c1="$c1" -v h0="$h0" -v h1="$h1" -v g0="$g0" -v g1="$g1" -v hz="$HZ" -v t0="$t0" -v t1="$t1" -v f0="$f0" -v f1="$f1" \
     -v r0="$rss0_sum" -v r1="$rss_sum" -v rooms="$ROOMS" 'BEGIN {
-  s = t1 - t0; cpu = (c1 - c0) / hz / s; hcpu = (h1 - h0) / hz / s
-  printf "relays: CPU %.3f cores for %d rooms (%.3f cores per 1000 rooms), HAProxy %.3f cores\n", cpu, rooms, cpu * 1000 / rooms, hcpu
+  s = t1 - t0; cpu = (c1 - c0) / hz / s; hcpu = (h1 - h0) / hz / s; gcpu = (g1 - g0) / hz / s
+  printf "relays: CPU %.3f cores for %d rooms (%.3f cores per 1000 rooms), HAProxy %.3f cores, load generator %.3f cores\n", cpu, rooms, cpu * 1000 / rooms, hcpu, gcpu
   printf "relays: %.0f messages/s forwarded, %.0f per relay core\n", (f1 - f0) / s, (f1 - f0) / s / (cpu > 0 ? cpu : 1)
   printf "relays: RSS %d KB (idle %d KB), %.0f KB per 1000 rooms\n", r1, r0, (r1 - r0) * 1000 / rooms }'
 echo "restarted relay took $created new rooms"

@@ -73,7 +73,8 @@ def frame(opcode, payload, mask=True, fin=True):
 class Client:
     """A WebSocket client by hand: it can say anything."""
 
-    def __init__(self, port, path=None, source=None):
+    def __init__(self, port, path=None, source=None, answer_pings=True):
+        self.answer_pings = answer_pings
         self.sock = socket.create_connection(("127.0.0.1", port), timeout=10, source_address=(source or address(), 0))
         self.buf = b""
         self.close_code = None
@@ -125,6 +126,8 @@ class Client:
             if len(self.buf) < at + n:
                 break
             payload, self.buf = self.buf[at:at + n], self.buf[at + n:]
+            if op == 9 and self.answer_pings:  # answered, as every live client does
+                self.send(frame(10, payload))
             if op == 8:
                 self.close_code = struct.unpack(">H", payload[:2])[0] if len(payload) >= 2 else 1005
                 self.close_reason = payload[2:].decode(errors="replace")
@@ -252,7 +255,7 @@ def main():
     # unfinished holds its seat until the idle timeout (30 s) at most.
     garbled = []
     for i in range(20):
-        c = Client(port, "/relay/7K/new")
+        c = Client(port, "/relay/7K/new", answer_pings=False)
         data = os.urandom(rng.randint(1, 3000))
         if i % 2:
             data = frame(2, os.urandom(300))[: rng.randint(1, 200)]
