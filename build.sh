@@ -18,6 +18,7 @@ PACKAGES=(
   xvfb xauth x11-apps x11-utils xdotool openbox imagemagick sox libgl1-mesa-dri weston
   desktop-file-utils appstream dpkg-dev file
   nftables vde2 iproute2
+  libboost-dev libssl-dev haproxy python3
 )
 
 install_missing() {
@@ -46,7 +47,8 @@ asan_unit_tests() {
   local dir=$BUILD_DIR/asan
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DANTIPODES_SANITIZE=address -DANTIPODES_WERROR=ON \
     -DANTIPODES_TESTS=ON -DANTIPODES_BENCHMARKS=OFF
-  cmake --build "$dir" -j "$JOBS" --target antipodes antipodes_tests
+  cmake --build "$dir" -j "$JOBS" --target antipodes antipodes_tests antipodes-relay antipodes_relay_tests \
+    antipodes_websocket_tests
   (cd "$dir" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest -L unit -j "$JOBS" --output-on-failure)
 }

@@ -3,7 +3,7 @@
 # docs/architecture.md, read from there: a file in a folder of the table may
 # include its own folder's headers, the targets of its row, and any library the
 # table names for no folder (the standard library, libpng, libvorbis). SDL,
-# OpenGL, epoxy, emscripten, ENet, X11 and Boost only where a row names them.
+# OpenGL, epoxy, emscripten, ENet, X11, Boost and OpenSSL only where a row names them.
 # Nothing outside tools/ includes tools/. Prints each offending include as
 # FILE:LINE with the reason and fails if there is one.
 #
@@ -70,6 +70,7 @@ found=$(find . \( -name .git -o -name 'build*' -o -name node_modules \) -prune -
     if (name ~ /^enet\//) return "ENet"
     if (name ~ /^X11\//) return "X11"
     if (name ~ /^boost\//) return "Boost"
+    if (name ~ /^openssl\//) return "OpenSSL"
     return ""
   }
   function allows(targets, p, there,   list, m, j, t) {
