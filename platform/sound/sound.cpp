@@ -243,6 +243,7 @@ SoundPtr LoadSoundInBackground(std::string_view url, int flags) {
     return request->cancelled ? Pcm{} : DecodeVorbis(request->data, request->size);
   };
   std::future<Pcm> pending;
+#if defined(__cpp_exceptions)
   try {
     pending = std::async(std::launch::async, decode);
   } catch (const std::system_error&) {
@@ -250,6 +251,9 @@ SoundPtr LoadSoundInBackground(std::string_view url, int flags) {
     // sound is decoded where it is first played instead.
     pending = std::async(std::launch::deferred, decode);
   }
+#else
+  pending = std::async(std::launch::async, decode);  // built without exceptions: nothing to catch
+#endif
   if (request->arriving)
     WhenResourceSettles(name, [request](const Resource* came) { TakeBytes(*request, came); });
 #endif
