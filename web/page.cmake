@@ -1,8 +1,5 @@
 # The page: index.html, index.js and index.wasm in ANTIPODES_PAGE_DIR, and
-# beside them the files the page fetches for itself (ANTIPODES_PAGE_FILES); with
-# ANTIPODES_WEB_THREADS (web/libraries.cmake) its threaded variant instead,
-# index-mt.js, index-mt.wasm and index-mt.worker.js, which index.html loads
-# when the page is cross-origin isolated (web/shell.html).
+# beside them the files the page fetches for itself (ANTIPODES_PAGE_FILES).
 # ANTIPODES_WEB_LOOP chooses how the game's frames give the browser its turn:
 #   callback  the browser calls each pass from its display refresh, once the
 #             frame the pass would wait for is due (the default: smaller, see
@@ -35,35 +32,10 @@ set(page_shell ${CMAKE_BINARY_DIR}/shell.html)
 file(WRITE ${page_shell}.in "${shell_text}")
 configure_file(${page_shell}.in ${page_shell} COPYONLY)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/shell.html)
-if(ANTIPODES_WEB_THREADS)
-  # Each background decode (LoadSoundInBackground in app/game.cpp: three
-  # sounds of the shots and the music) runs on a worker of its own. A worker
-  # emscripten has to create starts only once the main thread has returned to
-  # the browser, and the main thread may wait for a decode (a sound's first
-  # play): the workers are made before the game starts, one for each.
-  set(ANTIPODES_WEB_DECODE_WORKERS 4 CACHE STRING "Workers made before the threaded page starts")
-  set_target_properties(antipodes PROPERTIES
-    OUTPUT_NAME index-mt SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${ANTIPODES_PAGE_DIR})
-  set(web_variant_options
-    -sPTHREAD_POOL_SIZE=${ANTIPODES_WEB_DECODE_WORKERS}
-    # A thread more than the workers made is refused, and the game stops at
-    # start-up with the page's error notice, rather than one day waiting for a
-    # worker that cannot start.
-    -sPTHREAD_POOL_SIZE_STRICT=2
-    # The workers load the same script.
-    -sENVIRONMENT=web,worker
-    # The heap grows as the game needs it (some 26 MB: the four workers' stacks
-    # and the decoded sounds). Growth makes the JavaScript glue check the heap's
-    # size at each access; measured against a fixed 48 MB heap, the CPU at the
-    # menu and the frame intervals are the same (docs/measuring.md), and a fixed
-    # heap would end the game the day it needs more.
-    -sALLOW_MEMORY_GROWTH=1 -Wno-pthreads-mem-growth)
-else()
-  set_target_properties(antipodes PROPERTIES
-    OUTPUT_NAME index SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY ${ANTIPODES_PAGE_DIR})
-  set_property(TARGET antipodes APPEND PROPERTY LINK_DEPENDS ${page_shell})
-  set(web_variant_options -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 --shell-file ${page_shell})
-endif()
+set_target_properties(antipodes PROPERTIES
+  OUTPUT_NAME index SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY ${ANTIPODES_PAGE_DIR})
+set_property(TARGET antipodes APPEND PROPERTY LINK_DEPENDS ${page_shell})
+set(web_page_options -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 --shell-file ${page_shell})
 target_link_options(antipodes PRIVATE
   ${ANTIPODES_WEB_OPT}
   ${web_loop_options}
@@ -72,7 +44,7 @@ target_link_options(antipodes PRIVATE
   # layer records of its own; the browsers a page of WebGL 1 runs in all decode
   # text with TextDecoder.
   -sGL_TRACK_ERRORS=0 -sTEXTDECODER=2
-  ${web_variant_options}
+  ${web_page_options}
   # The smaller allocator: the game allocates little once a match runs.
   -sMALLOC=emmalloc
   # SDL's surface converter and run-length decoder stay out (platform/web/no_surface_conversion.cpp).
