@@ -47,3 +47,30 @@ emcc_archive() {
         sh {} "$objdir" "${cflags[@]}" || die "compiling for $(basename "$archive") failed"
     emar rcs "$archive" "$objdir"/*.o
 }
+
+# Runs a command with its output in LOG, and while it runs says every 30 s how
+# far it is: how many of CMake's checks have their answer (SDL2's configure,
+# left to find its own, makes some 160, each an emcc link) or, for a build,
+# the last line of progress. Fails as the command fails.
+# Usage: run_logged LOG WHAT COMMAND...
+run_logged() {
+    local log=$1 what=$2 pid status=0 started=$SECONDS next
+    shift 2
+    "$@" >"$log" 2>&1 &
+    pid=$!
+    next=$((SECONDS + 30))
+    while kill -0 "$pid" 2>/dev/null; do
+        sleep 1
+        [ $SECONDS -ge $next ] || continue
+        next=$((SECONDS + 30))
+        local checks
+        checks=$(grep -cE '^-- (Looking for|Performing Test|Check).* - ' "$log" || true)
+        if [ "$checks" -gt 0 ] && ! grep -q '^-- Configuring done' "$log"; then
+            log "$what: $((SECONDS - started)) s, $checks checks answered"
+        else
+            log "$what: $((SECONDS - started)) s, $(grep -oE '^\[ *[0-9]+%\]' "$log" | tail -n 1)"
+        fi
+    done
+    wait "$pid" || status=$?
+    return $status
+}
