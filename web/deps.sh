@@ -20,7 +20,7 @@ prefix=$DEPS_PREFIX
 export WEB_CFLAGS="-O2"
 stamps=$prefix/stamps
 mkdir -p "$stamps"
-emcc_version=$(emcc --version | head -n 1)
+emcc_version=$(emcc_version)
 
 # build LIBRARY SOURCE-PACKAGE [LIBRARY-UNDER-IT...]
 build() {

@@ -22,7 +22,7 @@ page_only=(-DCMAKE_C_FLAGS="$WEB_CFLAGS -Oz"
 # this emcc and this source (web/deps/write-sdl2-answers.sh writes them):
 # seconds instead of minutes. Else SDL2 finds them itself.
 answers=$(dirname "$0")/sdl2-configure-answers.cmake initial=()
-if [ "$(sed -n 's/^# emcc: //p' "$answers")" = "$(emcc --version | head -n 1)" ] &&
+if [ "$(sed -n 's/^# emcc: //p' "$answers")" = "$(emcc_version)" ] &&
         [ "$(sed -n 's/^# source: //p' "$answers")" = "$(basename "$src")" ]; then
     initial=(-C "$answers")
 else

@@ -21,6 +21,11 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 # Root runs apt itself; anyone else goes through sudo.
 if [ "$(id -u)" -eq 0 ]; then SUDO=; else SUDO=sudo; fi
 
+# emcc's first line of --version. Read whole: head would close the pipe while
+# emcc still writes, and emcc fails on the broken pipe (under pipefail, the
+# caller with it).
+emcc_version() { emcc --version | sed -n 1p; }
+
 log() { printf '[web] %s\n' "$*" >&2; }
 die() { printf '[web] error: %s\n' "$*" >&2; exit 1; }
 

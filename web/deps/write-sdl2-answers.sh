@@ -18,7 +18,7 @@ cache=$1/CMakeCache.txt source_name=$2
 printf '# What SDL2'"'"'s configure checks find under emcc, given up front (cmake -C):\n'
 printf '# written by web/deps/write-sdl2-answers.sh from a full configure. Used only\n'
 printf '# with the emcc and the source named here (build-sdl2.sh compares them).\n'
-printf '# emcc: %s\n' "$(emcc --version | head -n 1)"
+printf '# emcc: %s\n' "$(emcc_version)"
 printf '# source: %s\n' "$source_name"
 # The checks' results are the cache's internal entries; CMake's own, the
 # options' shadows (SDL_*) and found programs' paths are not answers.
