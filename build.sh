@@ -3,7 +3,7 @@
 #   ./build.sh play   install what is missing, build, start the game
 #   ./build.sh test   install what is missing, build, run every test (the browser's too),
 #                     and print how long each phase took
-#   ./build.sh check  build, run the unit and architecture tests: the quick loop
+#   ./build.sh check  build the game, run the unit and architecture tests: the quick loop
 #   ./build.sh web    install what is missing, build the browser page into build-web/page
 #   ./build.sh serve  serve that page on 127.0.0.1 (PORT=... to choose the port)
 # Extra: ./build.sh build (build only), BUILD_DIR=... to build elsewhere.
@@ -153,8 +153,10 @@ case "${1:-}" in
     phase "tsan game" scripts/tsan.sh --part game "$BUILD_DIR/tsan"
     ;;
   check)
-    # The same desktop tree and options as test, so that the two share one build.
-    build -DANTIPODES_WERROR=ON
+    # The same desktop tree and options as test, so that the two share one
+    # build; only the game and the unit suite are brought up to date.
+    cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release "${CACHE_OPTIONS[@]}" -DANTIPODES_WERROR=ON
+    cmake --build "$BUILD_DIR" -j "$JOBS" --target antipodes antipodes_tests
     (cd "$BUILD_DIR" && ctest -L '^(unit|arch)$' -j "$JOBS" --output-on-failure)
     ;;
   web)
