@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Sets up a Debian machine for Antipodes, builds it, and plays it or tests it.
 #   ./build.sh play   install what is missing, build, start the game
-#   ./build.sh test   install what is missing, build, run every test (the browser's too)
+#   ./build.sh test   install what is missing, build, run every test (the browser's too),
+#                     and print how long each phase took
+#   ./build.sh check  build the game, run the unit and architecture tests: the quick loop
 #   ./build.sh web    install what is missing, build the browser page into build-web/page
-#   ./build.sh serve  serve that page on 127.0.0.1 (PORT=... to choose the port,
-#                     THREADS=1 for its threaded variant)
+#   ./build.sh serve  serve that page on 127.0.0.1 (PORT=... to choose the port)
 # Extra: ./build.sh build (build only), BUILD_DIR=... to build elsewhere.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -19,7 +20,11 @@ PACKAGES=(
   desktop-file-utils appstream dpkg-dev file
   nftables vde2 iproute2
   libboost-dev libssl-dev haproxy python3
+  ccache
 )
+# What the browser build and its tests add (web/deps.sh and web/test/prepare.sh
+# install them too, when run on their own).
+WEB_PACKAGES=(emscripten make dpkg-dev debian-keyring chromium)
 
 install_missing() {
   local missing=()
@@ -34,23 +39,97 @@ install_missing() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# ccache, where there is one, makes a second build of an unchanged file a copy.
+CACHE_OPTIONS=()
+use_ccache() {
+  command -v ccache >/dev/null && CACHE_OPTIONS=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  return 0
+}
+use_ccache
+
 JOBS=$(nproc 2>/dev/null || echo 2)
 
+
 build() {  # build [CMAKE_OPTION...]
-  cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release "$@"
+  cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release "${CACHE_OPTIONS[@]}" "$@"
   cmake --build "$BUILD_DIR" -j "$JOBS"
 }
+
+# The sanitizer trees embed the art and sounds the desktop build made: the
+# generator is a build tool, never instrumented, and its files are the same.
+ASSETS=()
+[ -d "$BUILD_DIR/generated/assets" ] && ASSETS=(-DANTIPODES_ASSET_DIR="$(cd "$BUILD_DIR/generated/assets" && pwd)")
+
+# The programs of the unit suite (ctest -L unit): each must be built before
+# ctest runs, or ctest counts its tests as failed.
+UNIT_TARGETS=(antipodes_tests antipodes_enet_tests antipodes-relay antipodes_relay_tests antipodes_websocket_tests)
 
 # The unit suite under AddressSanitizer and UndefinedBehaviorSanitizer, in
 # BUILD_DIR/asan: the same build the random-input test plays, so it is made once.
 asan_unit_tests() {
   local dir=$BUILD_DIR/asan
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DANTIPODES_SANITIZE=address -DANTIPODES_WERROR=ON \
-    -DANTIPODES_TESTS=ON -DANTIPODES_BENCHMARKS=OFF
-  cmake --build "$dir" -j "$JOBS" --target antipodes antipodes_tests antipodes-relay antipodes_relay_tests \
-    antipodes_websocket_tests
+    -DANTIPODES_TESTS=ON -DANTIPODES_BENCHMARKS=OFF "${CACHE_OPTIONS[@]}" "${ASSETS[@]}"
+  cmake --build "$dir" -j "$JOBS" --target antipodes "${UNIT_TARGETS[@]}"
   (cd "$dir" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest -L unit -j "$JOBS" --output-on-failure)
+}
+
+# Each phase of a test run, timed, for the table at the end (printed whether
+# the run passed or not). phase NAME COMMAND... runs a phase; beside NAME
+# COMMAND... starts one at the lowest priority beside the phases that follow
+# (a sanitizer tree compiling while the tests mostly wait for what the screen
+# shows), its output in a log, and wait_beside waits for it to end.
+RUN_START=$SECONDS
+PHASES=()
+BESIDE_PID="" BESIDE_NAME="" BESIDE_LOG="" BESIDE_T0=0
+note_phase() {  # note_phase NAME START STATUS
+  PHASES+=("$1|$(($2 - RUN_START))|$((SECONDS - $2))|$([ "$3" -eq 0 ] && echo ok || echo "failed ($3)")")
+}
+phase() {
+  local name=$1 t0=$SECONDS status=0
+  shift
+  echo "== $name"
+  "$@" || status=$?
+  note_phase "$name" "$t0" "$status"
+  return $status
+}
+beside() {
+  BESIDE_NAME=$1 BESIDE_T0=$SECONDS
+  shift
+  BESIDE_LOG=$BUILD_DIR/beside-$(printf '%s' "$BESIDE_NAME" | tr -c 'a-z0-9' -).log
+  mkdir -p "$BUILD_DIR"
+  echo "== $BESIDE_NAME, beside what follows (its output: $BESIDE_LOG)"
+  ( renice -n 19 -p "$BASHPID" >/dev/null; "$@" ) >"$BESIDE_LOG" 2>&1 &
+  BESIDE_PID=$!
+}
+wait_beside() {
+  [ -n "$BESIDE_PID" ] || return 0
+  local status=0
+  wait "$BESIDE_PID" || status=$?
+  BESIDE_PID=""
+  note_phase "$BESIDE_NAME (beside)" "$BESIDE_T0" "$status"
+  if [ $status -ne 0 ]; then
+    tail -n 80 "$BESIDE_LOG"
+    echo "$BESIDE_NAME failed: $BESIDE_LOG" >&2
+  fi
+  return $status
+}
+phase_table() {
+  local status=$? row name start seconds result total=$((SECONDS - RUN_START))
+  if [ -n "$BESIDE_PID" ]; then
+    echo "waiting for $BESIDE_NAME to end"
+    wait_beside || true
+  fi
+  echo
+  printf '%-36s %7s %7s  %s\n' "Phase" "Start" "Time" "Result"
+  for row in "${PHASES[@]}"; do
+    IFS='|' read -r name start seconds result <<<"$row"
+    printf '%-36s %4d:%02d %4d:%02d  %s\n' "$name" $((start / 60)) $((start % 60)) \
+      $((seconds / 60)) $((seconds % 60)) "$result"
+  done
+  printf '%-36s %15d:%02d  %s\n' "all (from the start, wall clock)" $((total / 60)) $((total % 60)) \
+    "$([ $status -eq 0 ] && echo passed || echo failed)"
 }
 
 case "${1:-}" in
@@ -60,13 +139,30 @@ case "${1:-}" in
     exec "$BUILD_DIR/antipodes"
     ;;
   test)
-    install_missing
-    build -DANTIPODES_WERROR=ON -DANTIPODES_WEB_TESTS=ON
-    asan_unit_tests
+    trap phase_table EXIT
+    phase "packages" eval 'install_missing && web/deps/install-packages.sh "${WEB_PACKAGES[@]}"'
+    use_ccache
+    phase "desktop build" build -DANTIPODES_WERROR=ON -DANTIPODES_WEB_TESTS=ON
+    [ -d "$BUILD_DIR/generated/assets" ] && ASSETS=(-DANTIPODES_ASSET_DIR="$(cd "$BUILD_DIR/generated/assets" && pwd)")
+    # The sanitizer trees compile beside the browser build and the tests. The
+    # AddressSanitizer tree is done before the tests begin: the random-input
+    # test plays its game.
+    beside "asan build + unit tests" asan_unit_tests
+    phase "web libraries" web/deps.sh
     # The browser build and everything its tests drive (chromium, puppeteer-core).
-    ANTIPODES_WERROR=ON web/test/prepare.sh
-    (cd "$BUILD_DIR" && ctest --output-on-failure -j "$JOBS")
-    scripts/tsan.sh "$BUILD_DIR/tsan"
+    phase "bare page + game page" env ANTIPODES_WERROR=ON web/test/prepare.sh
+    phase "wait for the asan tree" wait_beside
+    beside "tsan build + unit tests" scripts/tsan.sh --part build "$BUILD_DIR/tsan" "${CACHE_OPTIONS[@]}" "${ASSETS[@]}"
+    phase "tests (unit, e2e, web)" bash -c 'cd "$1" && ctest --output-on-failure -j "$2"' _ "$BUILD_DIR" "$JOBS"
+    phase "wait for the tsan tree" wait_beside
+    phase "tsan game" scripts/tsan.sh --part game "$BUILD_DIR/tsan"
+    ;;
+  check)
+    # The same desktop tree and options as test, so that the two share one
+    # build; only the game and the unit suite are brought up to date.
+    cmake -S . -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release "${CACHE_OPTIONS[@]}" -DANTIPODES_WERROR=ON
+    cmake --build "$BUILD_DIR" -j "$JOBS" --target antipodes "${UNIT_TARGETS[@]}"
+    (cd "$BUILD_DIR" && ctest -L '^(unit|arch)$' -j "$JOBS" --output-on-failure)
     ;;
   web)
     install_missing
@@ -75,18 +171,14 @@ case "${1:-}" in
   serve)
     page=${ANTIPODES_WEB_CACHE:-build-web}/page
     [ -f "$page/index.html" ] || { echo "no page in $page yet: run ./build.sh web first" >&2; exit 1; }
-    # The plain page, smaller and quicker to start; THREADS=1 serves it cross-origin
-    # isolated, where it runs its threaded variant.
-    isolation=(--no-isolation)
-    [ "${THREADS:-0}" = 1 ] && isolation=()
-    exec node web/serve.mjs "${isolation[@]}" "$page" "${PORT:-8080}"
+    exec node web/serve.mjs "$page" "${PORT:-8080}"
     ;;
   build)
     install_missing
     build
     ;;
   *)
-    echo "usage: $0 play|test|build|web|serve" >&2
+    echo "usage: $0 play|test|check|build|web|serve" >&2
     exit 2
     ;;
 esac

@@ -4,19 +4,36 @@
 # intro, menu and a match (scripts/tsan_game.sh). Reports in system libraries are
 # suppressed by library (tests/tsan.supp); any other report fails the run.
 #
-#   scripts/tsan.sh [BUILD_DIR]
+#   scripts/tsan.sh [--part build|game] [BUILD_DIR [CMAKE_OPTION...]]
+#   --part build: the build and its unit suite only; --part game: the game only
+#   (./build.sh test builds beside its other tests, then plays). ./build.sh test
+#   also passes its compiler cache and the desktop build's art and sounds.
 set -euo pipefail
 REPO=$(cd "$(dirname "$0")/.." && pwd)
+part=all
+if [ "${1:-}" = --part ]; then
+  part=${2:-}
+  case "$part" in build|game) ;; *) echo "usage: $0 [--part build|game] [BUILD_DIR [CMAKE_OPTION...]]" >&2; exit 2 ;; esac
+  shift 2
+fi
 BUILD=${1:-$REPO/build/tsan}
+[ $# -gt 0 ] && shift
 JOBS=$(nproc 2>/dev/null || echo 2)
 
 t0=$(date +%s)
-cmake -S "$REPO" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DANTIPODES_SANITIZE=thread \
-  -DANTIPODES_WERROR=ON -DANTIPODES_TESTS=ON -DANTIPODES_BENCHMARKS=OFF >/dev/null
-cmake --build "$BUILD" -j "$JOBS" --target antipodes antipodes_tests
+if [ "$part" != game ]; then
+  cmake -S "$REPO" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DANTIPODES_SANITIZE=thread \
+    -DANTIPODES_WERROR=ON -DANTIPODES_TESTS=ON -DANTIPODES_BENCHMARKS=OFF "$@" >/dev/null
+  cmake --build "$BUILD" -j "$JOBS" --target antipodes antipodes_tests antipodes_enet_tests
+fi
 t1=$(date +%s)
-(cd "$BUILD" && TSAN_OPTIONS="suppressions=$REPO/tests/tsan.supp" ctest -L unit -j "$JOBS" --output-on-failure)
+if [ "$part" != game ]; then
+  (cd "$BUILD" && TSAN_OPTIONS="suppressions=$REPO/tests/tsan.supp" ctest -L unit -E '^relay\.' -j "$JOBS" --output-on-failure)
+  # (the relay and its transport run on one thread each, and are not built here)
+fi
 t2=$(date +%s)
-bash "$REPO/scripts/tsan_game.sh" "$BUILD/antipodes"
+if [ "$part" != build ]; then
+  bash "$REPO/scripts/tsan_game.sh" "$BUILD/antipodes"
+fi
 t3=$(date +%s)
 echo "-- ThreadSanitizer: build $((t1 - t0)) s, unit suite $((t2 - t1)) s, game $((t3 - t2)) s"

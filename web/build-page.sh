@@ -1,11 +1,8 @@
 #!/bin/bash
 # Builds the game's page: index.html, index.js and index.wasm in
-# $ANTIPODES_WEB_CACHE/page (build-web/page), the threaded variant beside them
-# (index-mt.js, index-mt.wasm, index-mt.worker.js: what index.html loads when
-# the page is cross-origin isolated), and the match trace program the desktop
-# build compares itself with (build-web/game/tests/web/match_trace.js).
-# Installs what is missing and builds the libraries first (web/deps.sh and
-# web/deps.sh --threads, once).
+# $ANTIPODES_WEB_CACHE/page (build-web/page), and the match trace program the
+# desktop build compares itself with (build-web/game/web/test/match_trace.js).
+# Installs what is missing and builds the libraries first (web/deps.sh, once).
 # The art and sounds, and the page's icons, come from a desktop build's generator: BUILD_DIR (build/)
 # is configured and its asset target built when they are not there yet.
 # --music-inside builds the page as it was before the music became a file of
@@ -23,7 +20,6 @@ case "${1:-}" in
 esac
 
 "$WEB_DIR/deps.sh"
-"$WEB_DIR/deps.sh" --threads
 "$WEB_DIR/deps/install-packages.sh" cmake make
 command -v node >/dev/null || "$WEB_DIR/deps/install-packages.sh" nodejs
 
@@ -43,19 +39,9 @@ if ! cmp -s "$WEB_DIR/tools/package-lock.json" "$WEB_DIR/tools/node_modules/.ant
     cp "$WEB_DIR/tools/package-lock.json" "$WEB_DIR/tools/node_modules/.antipodes-installed-lock"
 fi
 
-# The plain page in game/, its threaded variant in game-mt/, one page folder.
-build_tree() {
-    local tree=$1 prefix=$2 threads=$3
-    emcmake cmake -S "$REPO_DIR" -B "$tree" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_FIND_ROOT_PATH="$prefix" -DANTIPODES_WEB_THREADS="$threads" \
-        -DANTIPODES_ASSET_DIR="$desktop/generated/assets" "${page_files[@]}" \
-        -DANTIPODES_PAGE_DIR="$WEB_CACHE/$page" -DANTIPODES_WERROR="${ANTIPODES_WERROR:-OFF}" >/dev/null
-    cmake --build "$tree" -j "$WEB_JOBS"
-}
-build_tree "$WEB_CACHE/$game" "$DEPS_PREFIX" OFF
-if [ "$game" = game ]; then
-    build_tree "$WEB_CACHE/game-mt" "$DEPS_DIR/prefix-mt" ON
-    log "page: $WEB_CACHE/page/index.html (threaded when cross-origin isolated: index-mt.js)"
-else
-    log "page: $WEB_CACHE/$page/index.html"
-fi
+emcmake cmake -S "$REPO_DIR" -B "$WEB_CACHE/$game" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_FIND_ROOT_PATH="$DEPS_PREFIX" \
+    -DANTIPODES_ASSET_DIR="$desktop/generated/assets" "${page_files[@]}" \
+    -DANTIPODES_PAGE_DIR="$WEB_CACHE/$page" -DANTIPODES_WERROR="${ANTIPODES_WERROR:-OFF}" >/dev/null
+cmake --build "$WEB_CACHE/$game" -j "$WEB_JOBS"
+log "page: $WEB_CACHE/$page/index.html"

@@ -5,34 +5,22 @@
 # A library is rebuilt only when its recipe, its source package, emcc, its
 # flags or a library under it changed since the stamp it left.
 #
-# Usage: web/deps.sh [--threads]
-#   default:   $ANTIPODES_WEB_CACHE/deps/prefix     (no threads)
-#   --threads: $ANTIPODES_WEB_CACHE/deps/prefix-mt  (everything built with
-#              -pthread, SDL with its pthread backend: wasm-ld refuses to mix
-#              objects built with and without it in a shared-memory program)
-# ANTIPODES_WEB_CACHE defaults to build-web/ in the repository.
+# Usage: web/deps.sh   (into $ANTIPODES_WEB_CACHE/deps/prefix; ANTIPODES_WEB_CACHE
+# defaults to build-web/ in the repository)
 set -euo pipefail
 source "$(dirname "$0")/deps/common.sh"
 
-variant=st
-case "${1:-}" in
-    "") ;;
-    --threads) variant=mt ;;
-    *) die "usage: web/deps.sh [--threads]" ;;
-esac
+[ $# -eq 0 ] || die "usage: web/deps.sh"
 
 started=$(date +%s)
 "$WEB_DIR/deps/install-packages.sh" emscripten cmake make dpkg-dev debian-keyring
 "$WEB_DIR/deps/fetch-sources.sh" zlib libpng1.6 libogg libvorbis libsdl2 libsdl2-mixer
 
-if [ $variant = mt ]; then
-    prefix=$DEPS_DIR/prefix-mt; export WEB_CFLAGS="-O2 -pthread" WEB_THREADS=1
-else
-    prefix=$DEPS_DIR/prefix; export WEB_CFLAGS="-O2" WEB_THREADS=0
-fi
+prefix=$DEPS_PREFIX
+export WEB_CFLAGS="-O2"
 stamps=$prefix/stamps
 mkdir -p "$stamps"
-emcc_version=$(emcc --version | head -n 1)
+emcc_version=$(emcc_version)
 
 # build LIBRARY SOURCE-PACKAGE [LIBRARY-UNDER-IT...]
 build() {
@@ -45,7 +33,7 @@ build() {
     for extra in "$WEB_DIR/deps/$lib"-*; do [ -e "$extra" ] && recipe_files+=("$extra"); done
     stamp="source=$(basename "$dsc")
 emcc=$emcc_version
-cflags=$WEB_CFLAGS threads=$WEB_THREADS
+cflags=$WEB_CFLAGS
 recipe=$(cat "${recipe_files[@]}" | sha256sum | cut -d' ' -f1)"
     for under in "$@"; do
         stamp+=$'\n'"$under=$(sha256sum <"$stamps/$under" | cut -d' ' -f1)"
@@ -57,7 +45,7 @@ recipe=$(cat "${recipe_files[@]}" | sha256sum | cut -d' ' -f1)"
     log "building $lib from $(basename "$dsc" .dsc)"
     local t0=$(date +%s)
     rm -f "$stamps/$lib"
-    "$WEB_DIR/deps/build-$lib.sh" "$DEPS_SRC/$(basename "$dsc" .dsc)" "$DEPS_OBJ/$variant/$lib" "$prefix"
+    "$WEB_DIR/deps/build-$lib.sh" "$DEPS_SRC/$(basename "$dsc" .dsc)" "$DEPS_OBJ/$lib" "$prefix"
     printf '%s\n' "$stamp" >"$stamps/$lib"
     log "built $lib in $(( $(date +%s) - t0 )) s"
 }

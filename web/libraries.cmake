@@ -2,15 +2,7 @@
 # given the target names the desktop build gets from pkg-config, so the rest of
 # the build is the same for both. Needs -DCMAKE_FIND_ROOT_PATH=PREFIX: the
 # emscripten toolchain searches only inside its roots.
-#
-# ANTIPODES_WEB_THREADS: the page's threaded variant, against the -pthread
-# prefix (web/deps.sh --threads): every object of a shared-memory program must
-# be built with -pthread, or wasm-ld refuses to link it.
-option(ANTIPODES_WEB_THREADS "Build the -pthread variant of the page (prefix-mt)" OFF)
-if(ANTIPODES_WEB_THREADS)
-  add_compile_options(-pthread)
-  add_link_options(-pthread)
-endif()
+
 find_package(PNG REQUIRED)
 find_package(Threads REQUIRED)
 find_package(SDL2 CONFIG REQUIRED)

@@ -1,8 +1,5 @@
 # The page: index.html, index.js and index.wasm in ANTIPODES_PAGE_DIR, and
-# beside them the files the page fetches for itself (ANTIPODES_PAGE_FILES); with
-# ANTIPODES_WEB_THREADS (web/libraries.cmake) its threaded variant instead,
-# index-mt.js, index-mt.wasm and index-mt.worker.js, which index.html loads
-# when the page is cross-origin isolated (web/shell.html).
+# beside them the files the page fetches for itself (ANTIPODES_PAGE_FILES).
 # ANTIPODES_WEB_LOOP chooses how the game's frames give the browser its turn:
 #   callback  the browser calls each pass from its display refresh, once the
 #             frame the pass would wait for is due (the default: smaller, see
@@ -35,37 +32,12 @@ set(page_shell ${CMAKE_BINARY_DIR}/shell.html)
 file(WRITE ${page_shell}.in "${shell_text}")
 configure_file(${page_shell}.in ${page_shell} COPYONLY)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/shell.html)
-if(ANTIPODES_WEB_THREADS)
-  # Each background decode (LoadSoundInBackground in app/game.cpp: three
-  # sounds of the shots and the music) runs on a worker of its own. A worker
-  # emscripten has to create starts only once the main thread has returned to
-  # the browser, and the main thread may wait for a decode (a sound's first
-  # play): the workers are made before the game starts, one for each.
-  set(ANTIPODES_WEB_DECODE_WORKERS 4 CACHE STRING "Workers made before the threaded page starts")
-  set_target_properties(antipodes PROPERTIES
-    OUTPUT_NAME index-mt SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${ANTIPODES_PAGE_DIR})
-  set(web_variant_options
-    -sPTHREAD_POOL_SIZE=${ANTIPODES_WEB_DECODE_WORKERS}
-    # A thread more than the workers made is refused, and the game stops at
-    # start-up with the page's error notice, rather than one day waiting for a
-    # worker that cannot start.
-    -sPTHREAD_POOL_SIZE_STRICT=2
-    # The workers load the same script.
-    -sENVIRONMENT=web,worker
-    # The heap grows as the game needs it (some 26 MB: the four workers' stacks
-    # and the decoded sounds). Growth makes the JavaScript glue check the heap's
-    # size at each access; measured against a fixed 48 MB heap, the CPU at the
-    # menu and the frame intervals are the same (docs/measuring.md), and a fixed
-    # heap would end the game the day it needs more.
-    -sALLOW_MEMORY_GROWTH=1 -Wno-pthreads-mem-growth)
-else()
-  set_target_properties(antipodes PROPERTIES
-    OUTPUT_NAME index SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY ${ANTIPODES_PAGE_DIR})
-  set_property(TARGET antipodes APPEND PROPERTY LINK_DEPENDS ${page_shell})
-  set(web_variant_options -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 --shell-file ${page_shell})
-  # No threads: sounds are decoded in the frame loop's idle moments.
-  target_compile_definitions(antipodes_platform PRIVATE ANTIPODES_IDLE_DECODING=1)
-endif()
+set_target_properties(antipodes PROPERTIES
+  OUTPUT_NAME index SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY ${ANTIPODES_PAGE_DIR})
+set_property(TARGET antipodes APPEND PROPERTY LINK_DEPENDS ${page_shell})
+set(web_page_options -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 --shell-file ${page_shell})
+# No threads: sounds are decoded in the frame loop's idle moments.
+target_compile_definitions(antipodes_platform PRIVATE ANTIPODES_IDLE_DECODING=1)
 target_link_options(antipodes PRIVATE
   ${ANTIPODES_WEB_OPT}
   ${web_loop_options}
@@ -74,7 +46,7 @@ target_link_options(antipodes PRIVATE
   # layer records of its own; the browsers a page of WebGL 1 runs in all decode
   # text with TextDecoder.
   -sGL_TRACK_ERRORS=0 -sTEXTDECODER=2
-  ${web_variant_options}
+  ${web_page_options}
   # The smaller allocator: the game allocates little once a match runs.
   -sMALLOC=emmalloc
   # SDL's surface converter and run-length decoder stay out (platform/web/no_surface_conversion.cpp).
@@ -134,20 +106,18 @@ endforeach()
 # for the progress bar, the service worker named by the build's contents, and
 # compressed copies for static hosts. The icons are the asset generator's
 # (--icons), drawn by the desktop build beside its art and sounds.
-if(NOT ANTIPODES_WEB_THREADS)
-  get_filename_component(default_icon_dir ${ASSET_DIR} DIRECTORY)
-  set(ANTIPODES_ICON_DIR ${default_icon_dir}/icons CACHE PATH "The asset generator's icons (antipodes-SIZE.png)")
-  find_program(ANTIPODES_NODE NAMES node nodejs REQUIRED)
-  set(page_finished ${CMAKE_BINARY_DIR}/page-finished.stamp)
-  add_custom_command(
-    OUTPUT ${page_finished}
-    COMMAND ${ANTIPODES_NODE} ${CMAKE_SOURCE_DIR}/web/finish-page.mjs ${ANTIPODES_PAGE_DIR} ${ANTIPODES_ICON_DIR}
-    COMMAND ${CMAKE_COMMAND} -E touch ${page_finished}
-    DEPENDS antipodes ${page_files} ${CMAKE_SOURCE_DIR}/web/finish-page.mjs ${CMAKE_SOURCE_DIR}/web/sw.js
-            ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest
-            ${ANTIPODES_ICON_DIR}/antipodes-32.png ${ANTIPODES_ICON_DIR}/antipodes-192.png
-            ${ANTIPODES_ICON_DIR}/antipodes-512.png
-    COMMENT "Finishing the page: icons, manifest, service worker, compressed copies"
-    VERBATIM)
-  add_custom_target(antipodes_page_finish ALL DEPENDS ${page_finished})
-endif()
+get_filename_component(default_icon_dir ${ASSET_DIR} DIRECTORY)
+set(ANTIPODES_ICON_DIR ${default_icon_dir}/icons CACHE PATH "The asset generator's icons (antipodes-SIZE.png)")
+find_program(ANTIPODES_NODE NAMES node nodejs REQUIRED)
+set(page_finished ${CMAKE_BINARY_DIR}/page-finished.stamp)
+add_custom_command(
+  OUTPUT ${page_finished}
+  COMMAND ${ANTIPODES_NODE} ${CMAKE_SOURCE_DIR}/web/finish-page.mjs ${ANTIPODES_PAGE_DIR} ${ANTIPODES_ICON_DIR}
+  COMMAND ${CMAKE_COMMAND} -E touch ${page_finished}
+  DEPENDS antipodes ${page_files} ${CMAKE_SOURCE_DIR}/web/finish-page.mjs ${CMAKE_SOURCE_DIR}/web/sw.js
+          ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest
+          ${ANTIPODES_ICON_DIR}/antipodes-32.png ${ANTIPODES_ICON_DIR}/antipodes-192.png
+          ${ANTIPODES_ICON_DIR}/antipodes-512.png
+  COMMENT "Finishing the page: icons, manifest, service worker, compressed copies"
+  VERBATIM)
+add_custom_target(antipodes_page_finish ALL DEPENDS ${page_finished})

@@ -1,9 +1,8 @@
 #!/bin/bash
 # Runs the browser build's tests: the static server, the screenshot decoder,
-# both library prefixes, the bare page and the game's page, each in its plain
-# and its threaded (-pthread) variant, in headless Chromium. Installs and
-# builds what is missing first (web/test/prepare.sh). ./build.sh test runs the
-# same tests through ctest (label web).
+# the library prefix, the bare page and the game's page, in headless Chromium.
+# Installs and builds what is missing first (web/test/prepare.sh). ./build.sh
+# test runs the same tests through ctest (label web).
 # Usage: web/run-tests.sh
 set -euo pipefail
 source "$(dirname "$0")/deps/common.sh"

@@ -1,16 +1,13 @@
 // A static server for the browser build's pages, on 127.0.0.1 only.
-// It sends the cross-origin isolation headers that a -pthread page needs
-// (SharedArrayBuffer exists only under them), the wasm MIME type that
-// streaming compilation insists on, and gzip when the browser takes it.
+// It sends the wasm MIME type that streaming compilation insists on, and gzip
+// when the browser takes it.
 // It serves files under its folder and nothing else: no listings, no path
 // that leaves the folder, whether by "..", an encoded one or a symlink.
 // A page built with compressed copies beside its files (FILE.br, FILE.gz:
 // web/finish-page.sh) is sent those, as a static host would; any other file
 // that compresses is gzipped once, and that copy kept for every request after.
 //
-// Usage: node web/serve.mjs [--no-isolation] FOLDER [PORT]   (no PORT, or 0: a free one)
-//   --no-isolation: without COOP/COEP, as most servers send a page, so that
-//   the game's page loads its plain variant instead of the threaded one.
+// Usage: node web/serve.mjs FOLDER [PORT]   (no PORT, or 0: a free one)
 // Prints "serving FOLDER at http://127.0.0.1:PORT/" once it listens.
 
 import http from 'node:http';
@@ -43,11 +40,6 @@ const mimeTypes = {
 // its page framing and headers still give gzip 2%: 20 KB of the game's music.
 const compressible = new Set(['.html', '.js', '.mjs', '.wasm', '.css', '.json', '.webmanifest', '.txt', '.svg', '.data', '.ogg']);
 
-const isolationHeaders = {
-  'Cross-Origin-Opener-Policy': 'same-origin',
-  'Cross-Origin-Embedder-Policy': 'require-corp',
-  'Cross-Origin-Resource-Policy': 'same-origin',
-};
 const commonHeaders = {
   'X-Content-Type-Options': 'nosniff',
   'Cache-Control': 'no-cache',
@@ -183,8 +175,7 @@ async function handle(root, baseHeaders, request, response) {
     }
   }
   // Cache-Control: no-cache makes the browser ask again each time; an unchanged
-  // file then costs a 304. The threaded page's workers each load the page's
-  // script once more: without this each would download it whole.
+  // file then costs a 304.
   const tagOf = (suffix) => `"${sent.stat.size.toString(16)}-${Math.floor(sent.stat.mtimeMs).toString(16)}${suffix}"`;
   const suffixes = { br: '-br', gzip: '-gz' };
   headers.ETag = tagOf(encoding ? suffixes[encoding] : '');
@@ -224,10 +215,9 @@ async function handle(root, baseHeaders, request, response) {
 }
 
 // Starts serving folder; resolves to { server, url } once it listens.
-// isolation: false leaves out the cross-origin isolation headers.
-export async function startServer(folder, port = 0, { isolation = true } = {}) {
+export async function startServer(folder, port = 0) {
   const root = await fs.realpath(folder);
-  const headers = isolation ? { ...isolationHeaders, ...commonHeaders } : commonHeaders;
+  const headers = commonHeaders;
   const server = http.createServer((request, response) => {
     handle(root, headers, request, response).catch(() => {
       if (!response.headersSent) refuse(response, headers, 500, 'server error');
@@ -243,14 +233,12 @@ export async function startServer(folder, port = 0, { isolation = true } = {}) {
 
 if (process.argv[1] && fileURLToPath(import.meta.url) === path.resolve(process.argv[1])) {
   const args = process.argv.slice(2);
-  const isolation = args[0] !== '--no-isolation';
-  if (!isolation) args.shift();
   const [folder, portText = '0'] = args;
   const port = Number(portText);
   if (!folder || !Number.isInteger(port) || port < 0 || port > 65535) {
-    console.error('usage: node web/serve.mjs [--no-isolation] FOLDER [PORT]');
+    console.error('usage: node web/serve.mjs FOLDER [PORT]');
     process.exit(2);
   }
-  const { url } = await startServer(folder, port, { isolation });
-  console.log(`serving ${folder} at ${url}${isolation ? '' : ' (not cross-origin isolated)'}`);
+  const { url } = await startServer(folder, port);
+  console.log(`serving ${folder} at ${url}`);
 }

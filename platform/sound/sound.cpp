@@ -15,10 +15,6 @@
 #define ANTIPODES_IDLE_DECODING 0
 #endif
 
-#if defined(__EMSCRIPTEN_PTHREADS__)
-#include <emscripten/threading.h>
-#endif
-
 namespace platform {
 
 // Background decodes wait here until the first frame is on the screen.
@@ -38,19 +34,6 @@ void NudgeGate(DecodeGate& gate) {
   // Taking the lock orders the flag a waiter has just checked before this wake-up.
   { std::lock_guard lock(gate.mutex); }
   gate.changed.notify_all();
-}
-// Returns once a background decode has finished. A browser's main thread
-// cannot sleep: for a condition variable emscripten spins in its place and
-// reports the wait on the console as an error. In the threaded page the main
-// thread spins here instead, running what the workers hand to it meanwhile (as
-// emscripten's own wait does), so that a worker waiting on it goes on too.
-void AwaitDecode([[maybe_unused]] const std::future<Pcm>& pending) {
-#if defined(__EMSCRIPTEN_PTHREADS__)
-  if (!emscripten_is_main_browser_thread()) return;
-  while (pending.valid() && pending.wait_for(std::chrono::seconds(0)) == std::future_status::timeout) {
-    emscripten_main_thread_process_queued_calls();
-  }
-#endif
 }
 #if !ANTIPODES_IDLE_DECODING
 void AwaitGate(const DecodeRequest& request) {
@@ -80,7 +63,7 @@ void TakeBytes(DecodeRequest& request, const Resource* file) {
 }  // namespace
 
 #if ANTIPODES_IDLE_DECODING
-// Without threads (a page that is not cross-origin isolated) the background is
+// Without threads (a browser page) the background is
 // the game's idle time: each wait for the next frame decodes a block or more
 // first. A sound wanted before it is done finishes decoding there and then.
 namespace {
@@ -171,7 +154,6 @@ Sound::~Sound() {
   if (request_ && !decoded_) {
     request_->cancelled = true;
     NudgeGate(*request_->gate);
-    AwaitDecode(pending_);
   }
 }
 
@@ -197,7 +179,6 @@ const Pcm& Sound::Samples() {
       request_->wanted = true;
       NudgeGate(*request_->gate);
     }
-    AwaitDecode(pending_);
     pcm_ = pending_.get();
     pending_ = {};
     decoded_ = true;

@@ -86,8 +86,7 @@ SoundPtr LoadSound(std::string_view url, int flags = 0);
 SoundPtr LoadSoundInBackground(std::string_view url, int flags = 0);
 // Lets background decodes begin; the layer calls it once the first frame is shown.
 void StartBackgroundDecoding();
-// Where there are no threads to decode on (a browser page that is not
-// cross-origin isolated), background decodes run in the game's idle time: a
+// Where there are no threads to decode on (a browser page), background decodes run in the game's idle time: a
 // backend about to wait until deadlineNs calls this first. Elsewhere it does nothing.
 // True while background decodes are left for later idle time.
 bool DecodeWhileIdle(int64_t deadlineNs);

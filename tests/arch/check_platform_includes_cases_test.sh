@@ -30,8 +30,7 @@ CASES=(
   "epoxy in the desktop's folder|platform/desktop/gl_api.h|#include <epoxy/gl.h>|pass"
   "X11 in the shared backend|platform/sdl/sdl_input.cpp|#include <X11/Xlib.h>|fail"
   "X11 in the desktop's folder|platform/desktop/display_loss.cpp|#include <X11/Xlib.h>|pass"
-  "emscripten in the threaded page's wait|platform/sound/sound.cpp|#include <emscripten/threading.h>|pass"
-  "emscripten elsewhere in the sound room|platform/sound/audio.cpp|#include <emscripten/threading.h>|fail"
+  "emscripten in the sound room|platform/sound/sound.cpp|#include <emscripten/threading.h>|fail"
   "spaces inside the directive|palette/palette.h|  #  include <SDL.h>|fail"
   # The platform layer: its root for the game, its rooms for itself and net/.
   "platform's own header|battle/man.cpp|#include \"platform/platform.h\"|pass"

@@ -1,7 +1,7 @@
 #!/bin/bash
 # zlib for libpng: the library's C files straight through emcc (its configure
 # script does not know emcc); the defines are what configure would find.
-# Usage: build-zlib.sh SOURCE-DIR OBJECT-DIR PREFIX   (WEB_CFLAGS: -O2, -pthread)
+# Usage: build-zlib.sh SOURCE-DIR OBJECT-DIR PREFIX   (WEB_CFLAGS: -O2)
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 src=$1 obj=$2 prefix=$3

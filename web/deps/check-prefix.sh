@@ -1,6 +1,6 @@
 #!/bin/bash
 # Links web/deps/check-prefix.c against a prefix and runs it under node.
-# Usage: check-prefix.sh PREFIX [EXTRA-EMCC-FLAG...]   (-pthread for prefix-mt)
+# Usage: check-prefix.sh PREFIX [EXTRA-EMCC-FLAG...]
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 prefix=$1; shift

@@ -21,6 +21,11 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 # Root runs apt itself; anyone else goes through sudo.
 if [ "$(id -u)" -eq 0 ]; then SUDO=; else SUDO=sudo; fi
 
+# emcc's first line of --version. Read whole: head would close the pipe while
+# emcc still writes, and emcc fails on the broken pipe (under pipefail, the
+# caller with it).
+emcc_version() { emcc --version | sed -n 1p; }
+
 log() { printf '[web] %s\n' "$*" >&2; }
 die() { printf '[web] error: %s\n' "$*" >&2; exit 1; }
 
@@ -46,4 +51,31 @@ emcc_archive() {
         exec emcc "$@" -c "$src" -o "$objdir/$(printf "%s" "$src" | tr / _).o"' \
         sh {} "$objdir" "${cflags[@]}" || die "compiling for $(basename "$archive") failed"
     emar rcs "$archive" "$objdir"/*.o
+}
+
+# Runs a command with its output in LOG, and while it runs says every 30 s how
+# far it is: how many of CMake's checks have their answer (SDL2's configure,
+# left to find its own, makes some 160, each an emcc link) or, for a build,
+# the last line of progress. Fails as the command fails.
+# Usage: run_logged LOG WHAT COMMAND...
+run_logged() {
+    local log=$1 what=$2 pid status=0 started=$SECONDS next
+    shift 2
+    "$@" >"$log" 2>&1 &
+    pid=$!
+    next=$((SECONDS + 30))
+    while kill -0 "$pid" 2>/dev/null; do
+        sleep 1
+        [ $SECONDS -ge $next ] || continue
+        next=$((SECONDS + 30))
+        local checks
+        checks=$(grep -cE '^-- (Looking for|Performing Test|Check).* - ' "$log" || true)
+        if [ "$checks" -gt 0 ] && ! grep -q '^-- Configuring done' "$log"; then
+            log "$what: $((SECONDS - started)) s, $checks checks answered"
+        else
+            log "$what: $((SECONDS - started)) s, $(grep -oE '^\[ *[0-9]+%\]' "$log" | tail -n 1)"
+        fi
+    done
+    wait "$pid" || status=$?
+    return $status
 }

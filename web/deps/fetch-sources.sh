@@ -24,15 +24,24 @@ if [ ${#missing[@]} -gt 0 ]; then
     for pkg in "${missing[@]}"; do
         log "fetching the source of $pkg"
         # The newest version first; a mirror may carry a security update's
-        # binaries but not its sources, so older versions are tried after it.
+        # binaries but not its sources (apt-get then fails with "E: Failed to
+        # fetch ... 404 Not Found"), so older versions are tried after it. What
+        # apt-get says goes to a log, shown only if no version can be fetched.
         fetched=
+        apt_log=$DEPS_DOWNLOADS/$pkg.fetch.log
+        : >"$apt_log"
         for version in $(apt-cache showsrc --only-source "$pkg" | sed -n 's/^Version: //p' | sort -rV); do
-            if (cd "$DEPS_DOWNLOADS" && apt-get source --download-only -qq "$pkg=$version"); then
+            if (cd "$DEPS_DOWNLOADS" && apt-get source --download-only -qq "$pkg=$version") >>"$apt_log" 2>&1; then
                 fetched=$version; break
             fi
-            log "$pkg $version could not be fetched; trying an older version"
+            if grep -q ' 404 ' "$apt_log"; then
+                log "$pkg $version: the mirror does not hold its source (404); trying an older version"
+            else
+                log "$pkg $version could not be fetched; trying an older version"
+            fi
         done
-        [ -n "$fetched" ] || die "no version of $pkg could be fetched"
+        [ -n "$fetched" ] || { cat "$apt_log" >&2; die "no version of $pkg could be fetched"; }
+        log "fetched $pkg $fetched"
     done
 fi
 

@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { webCache } from './page-watch.mjs';
+import { watchConsole, webCache } from './page-watch.mjs';
 import { count, fieldColumns, isDark, snapshot, terrainColumns, toPage } from './game-view.mjs';
 
 export const pageFolder = path.join(webCache, 'page');
@@ -45,15 +45,9 @@ export async function openGame(browser, url, inPage = []) {
   const page = await browser.newPage();
   await page.setViewport({ width: 800, height: 600 });
   for (const script of inPage) await page.evaluateOnNewDocument(script);
-  const messages = [];
-  const problems = [];
-  page.on('console', (m) => {
-    messages.push(`${m.type()}: ${m.text()}`);
-    if (m.type() === 'error') problems.push(`console error: ${m.text()}`);
-  });
-  page.on('pageerror', (e) => problems.push(`uncaught: ${e.message}`));
+  const watched = watchConsole(page);
   await page.goto(url, { waitUntil: 'load' });
-  return { page, messages, problems };
+  return { page, ...watched };
 }
 
 // Polls the screen until look(shot) gives something other than null/false.

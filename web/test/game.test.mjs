@@ -1,38 +1,31 @@
 // The game's page (build-web/page, made by web/build-page.sh) in headless
 // Chromium, played as a player would: keys, clicks and touches on the page,
 // and what the screen shows in answer. Every wait has a deadline and watches
-// the picture; none waits for a fixed time. The same play runs twice: served
-// cross-origin isolated (COOP/COEP), where the page loads its threaded
-// variant, and served without those headers, where it loads the plain one.
+// the picture; none waits for a fixed time.
 
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { startServer } from '../serve.mjs';
 import { launchChromium } from './browser.mjs';
+import { watchConsole } from './page-watch.mjs';
 import { aimTip, count, isRed, menOnField, menuTurn, snapshot, toPage } from './game-view.mjs';
 import {
   clickCanvas, deadlineMs, introShown, listenToAudio, matchOn, openGame, pageFolder, shotFolder, waitForView,
 } from './game-play.mjs';
 
-const variants = [
-  { label: 'threaded, served cross-origin isolated', isolation: true, variant: 'threads', script: 'index-mt.js' },
-  { label: 'plain, served without COOP/COEP', isolation: false, variant: 'plain', script: 'index.js' },
-];
-
-for (const { label, isolation, variant, script } of variants) describe(`the game page, ${label}`, () => {
+describe('the game page', () => {
   let server;
   let chromium;
   let opened;
   let page;
 
   before(async () => {
-    for (const file of ['index.html', script]) {
+    for (const file of ['index.html', 'index.js', 'index.wasm']) {
       assert.ok(fs.existsSync(path.join(pageFolder, file)), `no ${file} in ${pageFolder}: run web/build-page.sh`);
     }
-    const served = await startServer(pageFolder, 0, { isolation });
+    const served = await startServer(pageFolder);
     server = served.server;
     chromium = await launchChromium({ width: 800, height: 600 });
     server.url = served.url;
@@ -53,19 +46,10 @@ for (const { label, isolation, variant, script } of variants) describe(`the game
     assert.ok(seen === 0 || seen === 180);
   });
 
-  test(`the page runs its ${variant} variant`, async () => {
-    const loaded = await page.evaluate(() => ({
-      isolated: self.crossOriginIsolated,
-      variant: window.antipodesVariant,
-      scripts: [...new Set(performance.getEntriesByType('resource').map((e) => new URL(e.name).pathname.slice(1))
-        .filter((name) => /^index.*\.(js|wasm)$/.test(name)))].sort(),
-    }));
-    assert.equal(loaded.isolated, isolation);
-    assert.equal(loaded.variant, variant);
-    const wanted = variant === 'threads'
-      ? ['index-mt.js', 'index-mt.wasm', 'index-mt.worker.js']
-      : ['index.js', 'index.wasm'];
-    assert.deepEqual(loaded.scripts, wanted);
+  test('the page loads its script and its wasm', async () => {
+    const scripts = await page.evaluate(() => [...new Set(performance.getEntriesByType('resource')
+      .map((e) => new URL(e.name).pathname.slice(1)).filter((name) => /^index.*\.(js|wasm)$/.test(name)))].sort());
+    assert.deepEqual(scripts, ['index.js', 'index.wasm']);
   });
 
   test('holding H shows the red labels of the help', async () => {
@@ -183,25 +167,6 @@ for (const { label, isolation, variant, script } of variants) describe(`the game
   });
 });
 
-describe('a cross-origin isolated server without the threaded files', () => {
-  test('gets the plain page, which starts', async () => {
-    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'antipodes-plain-only-'));
-    for (const file of ['index.html', 'index.js', 'index.wasm']) fs.copyFileSync(path.join(pageFolder, file), path.join(folder, file));
-    const served = await startServer(folder);
-    const chromium = await launchChromium({ width: 800, height: 600 });
-    try {
-      const page = await chromium.browser.newPage();
-      await page.goto(served.url, { waitUntil: 'load' });
-      await waitForView(page, introShown, 'the credits image of the plain page');
-      assert.deepEqual(await page.evaluate(() => [self.crossOriginIsolated, window.antipodesVariant]), [true, 'plain']);
-    } finally {
-      await chromium.close();
-      served.server.close();
-      fs.rmSync(folder, { recursive: true, force: true });
-    }
-  });
-});
-
 describe('a browser without WebGL', () => {
   test('gets a readable message instead of a blank page', async () => {
     const served = await startServer(pageFolder);
@@ -249,15 +214,9 @@ describe('the music fetched beside the program', () => {
   async function openWithMusic(answer) {
     const page = await (await chromium.browser.createBrowserContext()).newPage();
     await page.evaluateOnNewDocument(listenToAudio);
-    const messages = [];
-    const problems = [];
-    page.on('console', (m) => {
-      messages.push(`${m.type()}: ${m.text()}`);
-      // The browser's own line for a failed request is not the page's: the
-      // 404 below is made on purpose.
-      if (m.type() === 'error' && !/^Failed to load resource/.test(m.text())) problems.push(`console error: ${m.text()}`);
-    });
-    page.on('pageerror', (e) => problems.push(`uncaught: ${e.message}`));
+    // The browser's own line for a failed request is not the page's: the 404
+    // below is made on purpose.
+    const { messages, problems } = watchConsole(page, { expected: /^Failed to load resource/ });
     await page.setRequestInterception(true);
     const music = { asked: false };
     page.on('request', (request) => {

@@ -25,7 +25,7 @@ const { values } = parseArgs({
 const requests = Number(values.requests);
 
 async function burst(folder, encodings) {
-  const { server } = await startServer(folder, 0, { isolation: false });
+  const { server } = await startServer(folder, 0);
   const port = server.address().port;
   const agent = new http.Agent({ keepAlive: false, maxSockets: Infinity });
   const before = serverStats.compressions;

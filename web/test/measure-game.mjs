@@ -1,8 +1,5 @@
 // The game page's figures, beside the bare page's (web/bare: one textured
-// quad per frame) measured in the same run, for each of the page's variants:
-// the plain one (served without COOP/COEP) and the threaded one (served
-// cross-origin isolated, beside the -pthread bare page, bare-mt): what the
-// browser downloads, time to the first intro frame, the same over a throttled
+// quad per frame) measured in the same run: what the browser downloads, time to the first intro frame, the same over a throttled
 // network against the page with the music inside its wasm (web/build-page.sh
 // --music-inside), frame intervals over the intro, the menu and a match, and
 // Chromium's CPU idling at the menu against the bare page drawing every frame.
@@ -10,7 +7,6 @@
 // fails only when a page never shows what it waits for.
 //
 // Usage: node web/test/measure-game.mjs [--loads N] [--seconds S] [--size WxH] [--page FOLDER]
-//                                       [--variant plain|threads|both]
 //                                       [--music-inside FOLDER] [--mbits M]
 
 import fs from 'node:fs';
@@ -30,15 +26,10 @@ const { values } = parseArgs({
     size: { type: 'string', default: '800x600' },
     assets: { type: 'string', default: path.join(webCache, '..', 'build', 'generated', 'assets') },
     page: { type: 'string', default: path.join(webCache, 'page') },
-    variant: { type: 'string', default: 'both' },
     'music-inside': { type: 'string', default: path.join(webCache, 'page-music-inside') },
     mbits: { type: 'string', default: '4' },
   },
 });
-if (!['plain', 'threads', 'both'].includes(values.variant)) {
-  console.error('--variant is plain, threads or both');
-  process.exit(2);
-}
 const loads = Number(values.loads);
 const seconds = Number(values.seconds);
 const [width, height] = values.size.split('x').map(Number);
@@ -107,8 +98,6 @@ async function transferSizes(variant) {
     await page.goto(variant.served.url, { waitUntil: 'load' });
     await page.waitForFunction(() => window.drawnFrames.length > 0, { timeout: 30000 });
     await page.waitForNetworkIdle({ idleTime: 1000, timeout: 30000 });
-    const loaded = await page.evaluate(() => window.antipodesVariant);
-    if (loaded !== variant.name) throw new Error(`the page loaded its ${loaded} variant, not ${variant.name}`);
   } finally {
     await chromium.close();
   }
@@ -180,16 +169,13 @@ function intervals(times) {
   return { frames: times.length, max: Math.max(...gaps), over: gaps.filter((g) => g > 2 * tick).length, median: median(gaps) };
 }
 
-// The plain page is what a server without COOP/COEP gets; the threaded one
-// needs the isolation, and so does its yardstick, the -pthread bare page.
+// The game's page and its yardstick, the bare page (one entry: the report's
+// lines are written for a list of pages).
 const variants = [];
-for (const [name, isolation, bare, label] of [
-  ['plain', false, 'bare', 'plain (served without COOP/COEP)'],
-  ['threads', true, 'bare-mt', 'threaded (served cross-origin isolated)']]) {
-  if (values.variant !== 'both' && values.variant !== name) continue;
-  const served = await startServer(gamePage, 0, { isolation });
-  const bareServed = await startServer(path.join(webCache, bare), 0, { isolation });
-  variants.push({ name, label, bare, served, bareServed, sent: countSent(served.server) });
+{
+  const served = await startServer(gamePage);
+  const bareServed = await startServer(path.join(webCache, 'bare'));
+  variants.push({ name: 'game', label: 'game', bare: 'bare', served, bareServed, sent: countSent(served.server) });
 }
 const lines = [];
 const say = (line) => { lines.push(line); console.log(line); };
@@ -236,7 +222,7 @@ try {
   // The first intro frame over a slow network, no cache: the music fetched
   // beside the wasm against the music inside it (when that page is built).
   {
-    const insideServed = insidePage ? await startServer(insidePage, 0, { isolation: false }) : null;
+    const insideServed = insidePage ? await startServer(insidePage) : null;
     try {
       const chromium = await launchChromium({ width, height });
       const results = new Map(variants.map((v) => [v, { now: [], musicCame: [] }]));
@@ -259,7 +245,7 @@ try {
           (musicCame.length > 0 ? ` (the music has come by ${ms(median(musicCame))})` : ''));
       }
       if (insideServed) {
-        say(`- plain, the music inside the wasm (\`web/build-page.sh --music-inside\`): **${ms(median(before))}**`);
+        say(`- game, the music inside the wasm (\`web/build-page.sh --music-inside\`): **${ms(median(before))}**`);
       }
       say('');
     } finally {

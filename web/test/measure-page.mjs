@@ -98,8 +98,8 @@ async function firstVisit(chromium, url, { slow = false, keep = false } = {}) {
   return result;
 }
 
-const game = await startServer(values.page, 0, { isolation: false });
-const bare = await startServer(values.bare, 0, { isolation: false });
+const game = await startServer(values.page, 0);
+const bare = await startServer(values.bare, 0);
 const counted = countSockets(game.server);
 const chromium = await launchChromium({ width: 800, height: 600 });
 try {

@@ -26,7 +26,7 @@ let chromium;
 
 before(async () => {
   assert.ok(fs.existsSync(path.join(pageFolder, 'index.html')), `no page in ${pageFolder}: run web/build-page.sh`);
-  server = await startServer(pageFolder, 0, { isolation: false });
+  server = await startServer(pageFolder, 0);
   chromium = await launchChromium({ width: 800, height: 600 });
 });
 

@@ -62,7 +62,7 @@ describe('a slow line and a failed file', () => {
   let server;
   let chromium;
   before(async () => {
-    server = await startServer(pageFolder, 0, { isolation: false });
+    server = await startServer(pageFolder, 0);
     chromium = await launchChromium();
   });
   after(async () => {
@@ -130,7 +130,7 @@ describe('the page kept for offline play', () => {
     for (const name of fs.readdirSync(pageFolder)) {
       if (fs.statSync(path.join(pageFolder, name)).isFile()) fs.copyFileSync(path.join(pageFolder, name), path.join(folder, name));
     }
-    server = await startServer(folder, 0, { isolation: false });
+    server = await startServer(folder, 0);
     chromium = await launchChromium();
   });
   after(async () => {
@@ -223,7 +223,7 @@ describe('the page kept for offline play', () => {
 
 describe('a hidden tab', () => {
   test('stops its sound, which comes back when it is shown again', async () => {
-    const server = await startServer(pageFolder, 0, { isolation: false });
+    const server = await startServer(pageFolder, 0);
     const chromium = await launchChromium();
     try {
       const page = await chromium.browser.newPage();

@@ -10,23 +10,34 @@ const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '.
 // The same folder web/deps/common.sh uses.
 export const webCache = process.env.ANTIPODES_WEB_CACHE ?? path.join(repo, 'build-web');
 
-// Opens url in a new tab and records its console, its uncaught exceptions
-// and its failed requests from before the first byte of the page arrives.
-export async function openWatched(browser, url) {
-  const page = await browser.newPage();
+// Records what page says from now on: every console line in messages, and in
+// problems its console errors and uncaught exceptions. expected: console
+// errors a test causes on purpose, left out of problems. requests: failed
+// requests and error answers are problems too.
+export function watchConsole(page, { expected = null, requests = false } = {}) {
   const messages = [];
   const problems = [];
   page.on('console', (message) => {
     messages.push(`${message.type()}: ${message.text()}`);
-    if (message.type() === 'error') problems.push(`console error: ${message.text()}`);
+    if (message.type() === 'error' && !expected?.test(message.text())) problems.push(`console error: ${message.text()}`);
   });
   page.on('pageerror', (error) => problems.push(`uncaught: ${error.message}`));
-  page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()} ${request.failure()?.errorText}`));
-  page.on('response', (response) => {
-    if (response.status() >= 400) problems.push(`HTTP ${response.status()}: ${response.url()}`);
-  });
+  if (requests) {
+    page.on('requestfailed', (request) => problems.push(`request failed: ${request.url()} ${request.failure()?.errorText}`));
+    page.on('response', (response) => {
+      if (response.status() >= 400) problems.push(`HTTP ${response.status()}: ${response.url()}`);
+    });
+  }
+  return { messages, problems };
+}
+
+// Opens url in a new tab, watching it (requests too) from before the first
+// byte of the page arrives.
+export async function openWatched(browser, url) {
+  const page = await browser.newPage();
+  const watched = watchConsole(page, { requests: true });
   const response = await page.goto(url, { waitUntil: 'load' });
-  return { page, response, messages, problems };
+  return { page, response, ...watched };
 }
 
 // The colour of one page pixel as the screen shows it (after compositing).

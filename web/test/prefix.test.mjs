@@ -11,17 +11,12 @@ import { webCache } from './page-watch.mjs';
 
 const check = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', 'deps', 'check-prefix.sh');
 
-// Both prefixes: the page links the plain one and its threaded variant prefix-mt.
-const variants = [['prefix', []], ['prefix-mt', ['-pthread']]];
-
-for (const [name, flags] of variants) {
-  test(`${name}: every library links and reports its version`, () => {
-    const prefix = path.join(webCache, 'deps', name);
-    assert.ok(fs.existsSync(path.join(prefix, 'lib', 'libSDL2.a')), `no ${prefix}: run web/deps.sh`);
-    const output = execFileSync(check, [prefix, ...flags], { encoding: 'utf8' });
-    for (const line of [/^SDL2 2\.\d+\.\d+$/m, /^SDL2_mixer 2\.\d+\.\d+$/m, /^libpng 1\.6\.\d+$/m,
-      /^zlib 1\.\d+/m, /^vorbis Xiph\.Org libVorbis 1\.\d/m, /^zlib round trip ok/m]) {
-      assert.match(output, line);
-    }
-  });
-}
+test('prefix: every library links and reports its version', () => {
+  const prefix = path.join(webCache, 'deps', 'prefix');
+  assert.ok(fs.existsSync(path.join(prefix, 'lib', 'libSDL2.a')), `no ${prefix}: run web/deps.sh`);
+  const output = execFileSync(check, [prefix], { encoding: 'utf8' });
+  for (const line of [/^SDL2 2\.\d+\.\d+$/m, /^SDL2_mixer 2\.\d+\.\d+$/m, /^libpng 1\.6\.\d+$/m,
+    /^zlib 1\.\d+/m, /^vorbis Xiph\.Org libVorbis 1\.\d/m, /^zlib round trip ok/m]) {
+    assert.match(output, line);
+  }
+});

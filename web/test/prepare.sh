@@ -1,8 +1,7 @@
 #!/bin/bash
 # Everything the browser tests need, installed or built when missing: Debian's
 # chromium and imagemagick, node and npm, puppeteer-core from the lock file,
-# the bare page and the game's page, each plain and threaded (and the
-# libraries under them, once each way).
+# the bare page and the game's page (and the libraries under them, once).
 # Usage: web/test/prepare.sh
 set -euo pipefail
 source "$(dirname "$0")/../deps/common.sh"
@@ -14,7 +13,6 @@ source "$(dirname "$0")/../deps/common.sh"
 command -v node >/dev/null || "$WEB_DIR/deps/install-packages.sh" nodejs
 command -v npm >/dev/null || "$WEB_DIR/deps/install-packages.sh" npm
 "$WEB_DIR/build-bare.sh"
-"$WEB_DIR/build-bare.sh" --threads
 "$WEB_DIR/build-page.sh"
 
 cd "$WEB_DIR/test"

@@ -54,7 +54,7 @@ test('server: listens on loopback only', () => {
   assert.equal(server.address().address, '127.0.0.1');
 });
 
-test('server: types and isolation headers', async (t) => {
+test('server: types', async (t) => {
   const cases = [
     ['/index.html', 'text/html; charset=utf-8'],
     ['/game.wasm', 'application/wasm'],
@@ -67,27 +67,8 @@ test('server: types and isolation headers', async (t) => {
       const response = await get(file);
       assert.equal(response.status, 200);
       assert.equal(response.headers['content-type'], type);
-      assert.equal(response.headers['cross-origin-opener-policy'], 'same-origin');
-      assert.equal(response.headers['cross-origin-embedder-policy'], 'require-corp');
+      assert.equal(response.headers['x-content-type-options'], 'nosniff');
     });
-  }
-});
-
-test('server: without isolation, no COOP/COEP, the rest the same', async () => {
-  const { server: plainServer } = await startServer(path.join(top, 'site'), 0, { isolation: false });
-  try {
-    const response = await new Promise((resolve, reject) => {
-      http.get({ host: '127.0.0.1', port: plainServer.address().port, path: '/game.wasm' }, (r) => {
-        r.resume();
-        r.on('end', () => resolve(r));
-      }).on('error', reject);
-    });
-    assert.equal(response.statusCode, 200);
-    assert.equal(response.headers['content-type'], 'application/wasm');
-    assert.equal(response.headers['cross-origin-opener-policy'], undefined);
-    assert.equal(response.headers['cross-origin-embedder-policy'], undefined);
-  } finally {
-    plainServer.close();
   }
 });
 
