@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
@@ -93,18 +94,38 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void SendText(const std::string& text) { Queue(text, true); }
   void SendBinary(std::string bytes) { Queue(std::move(bytes), false); }
+  // The close frame goes after the message being written, if any: one write on
+  // the stream at a time, never a close or a ping beside a message.
   void CloseWith(RelayClose why) {
-    if (!ws_ || closing_) return Cut();
+    if (!accepted_ || closing_) return Cut();
     closing_ = true;
+    // What waits is dropped; the message being written stays until it is done.
+    queue_.erase(queue_.begin() + (writing_ && !queue_.empty() ? 1 : 0), queue_.end());
+    if (writing_) {
+      closeFor_ = why;
+      return;
+    }
+    SendClose(why);
+  }
+  void SendClose(RelayClose why) {
+    if (pinging_) {  // after the ping, as after a message
+      closeFor_ = why;
+      return;
+    }
     const auto reason = platform::net::RelayCloseText(why);
     ws_->async_close(websocket::close_reason(static_cast<websocket::close_code>(static_cast<uint16_t>(why)),
                                              beast::string_view(reason.data(), reason.size())),
                      [self = shared_from_this()](error_code) { self->Cut(); });
   }
   void Ping() {
-    if (!ws_ || closing_ || pinging_) return;
+    if (!accepted_ || closing_ || pinging_ || writing_) return;
     pinging_ = true;
-    ws_->async_ping({}, [self = shared_from_this()](error_code) { self->pinging_ = false; });
+    ws_->async_ping({}, [self = shared_from_this()](error_code ec) {
+      self->pinging_ = false;
+      if (ec) return self->Cut();
+      if (self->closeFor_ && !self->writing_) return self->SendClose(*std::exchange(self->closeFor_, std::nullopt));
+      self->WriteNext();
+    });
   }
   // Closes the socket: every pending operation ends, and with them the connection.
   void Cut() {
@@ -145,12 +166,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
         [](websocket::response_type& res) { res.set(http::field::server, "antipodes-relay"); }));
     ws_->read_message_max(2 * server_.options().limits.maxMessageBytes);
     ws_->auto_fragment(false);
+    // Called inside a read: what the rules decide is carried out after it.
     ws_->control_callback([this](websocket::frame_type, beast::string_view payload) {
       server_.core().Control(id_, payload.size());
-      server_.Flush();
+      asio::post(ws_->get_executor(), [self = shared_from_this()] { self->server_.Flush(); });
     });
     ws_->async_accept(req, [self = shared_from_this(), target, forwarded](error_code ec) {
       if (ec) return self->Cut();
+      self->accepted_ = true;
       self->server_.core().Open(self->id_, target, forwarded);
       self->server_.Flush();
       self->Read();
@@ -203,14 +226,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
   }
 
   void Queue(std::string bytes, bool text) {
-    if (!ws_ || closing_ || finished_) return;
+    if (!accepted_ || closing_ || finished_) return;
     queue_.push_back({std::move(bytes), text});
-    if (!writing_) WriteNext();
+    if (!writing_ && !pinging_) WriteNext();
   }
 
   void WriteNext() {
-    if (queue_.empty() || closing_ || finished_) {
+    if (queue_.empty() || closing_ || finished_ || pinging_) {
       writing_ = false;
+      if (closeFor_ && !finished_) SendClose(*std::exchange(closeFor_, std::nullopt));
       return;
     }
     writing_ = true;
@@ -244,7 +268,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   beast::flat_buffer in_;
   bool messageStarts_ = true;
   std::deque<Outgoing> queue_;
-  bool writing_ = false, closing_ = false, pinging_ = false, finished_ = false;
+  // accepted_: the upgrade's response has gone; nothing else may be written before.
+  bool accepted_ = false, writing_ = false, closing_ = false, pinging_ = false, finished_ = false;
+  std::optional<RelayClose> closeFor_;  // a close waiting for the write under way
 };
 
 bool Server::Listen() {
