@@ -151,9 +151,9 @@ class StreamImpl final : public WebSocketTransport::Impl {
       if (ec) return Fail("cannot find the relay " + sni_ + ": " + ec.message());
       auto& tcpStream = beast::get_lowest_layer(ws_);
       tcpStream.expires_after(kConnectTimeout);
-      tcpStream.async_connect(found, [this](error_code ec, const tcp::endpoint&) {
-        if (ec) return Fail("cannot reach the relay " + sni_ + ": " + ec.message());
-        beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ec);
+      tcpStream.async_connect(found, [this](error_code connected, const tcp::endpoint&) {
+        if (connected) return Fail("cannot reach the relay " + sni_ + ": " + connected.message());
+        beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), connected);
         Secure();
       });
     });

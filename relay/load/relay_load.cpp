@@ -150,11 +150,11 @@ void Worker::Connect(const std::shared_ptr<Seat>& s, const std::string& target) 
   if (ec) return Closed(s, "cannot bind " + s->from.to_string() + ": " + ec.message());
   const tcp::endpoint relay(asio::ip::make_address(options.host), static_cast<uint16_t>(std::stoi(options.port)));
   beast::get_lowest_layer(s->ws).expires_after(20s);
-  beast::get_lowest_layer(s->ws).async_connect(relay, [this, s, target](error_code ec) {
-    if (ec) return Closed(s, "connect: " + ec.message());
-    beast::get_lowest_layer(s->ws).socket().set_option(tcp::no_delay(true), ec);
-    s->ws.async_handshake(options.host + ":" + options.port, target, [this, s](error_code ec) {
-      if (ec) return Closed(s, "handshake: " + ec.message());
+  beast::get_lowest_layer(s->ws).async_connect(relay, [this, s, target](error_code connected) {
+    if (connected) return Closed(s, "connect: " + connected.message());
+    beast::get_lowest_layer(s->ws).socket().set_option(tcp::no_delay(true), connected);
+    s->ws.async_handshake(options.host + ":" + options.port, target, [this, s](error_code shaken) {
+      if (shaken) return Closed(s, "handshake: " + shaken.message());
       beast::get_lowest_layer(s->ws).expires_never();
       s->open = true;
       Read(s);

@@ -171,8 +171,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
       server_.core().Control(id_, payload.size());
       asio::post(ws_->get_executor(), [self = shared_from_this()] { self->server_.Flush(); });
     });
-    ws_->async_accept(req, [self = shared_from_this(), target, forwarded](error_code ec) {
-      if (ec) return self->Cut();
+    ws_->async_accept(req, [self = shared_from_this(), target, forwarded](error_code accepted) {
+      if (accepted) return self->Cut();
       self->accepted_ = true;
       self->server_.core().Open(self->id_, target, forwarded);
       self->server_.Flush();
@@ -292,8 +292,8 @@ bool Server::Listen() {
   const auto bound = acceptor_.local_endpoint(ec);
   const std::string shown = address.is_v6() ? "[" + bound.address().to_string() + "]" : bound.address().to_string();
   log_.Line("listening on " + shown + ":" + std::to_string(bound.port()));
-  signals_.async_wait([this](error_code ec, int) {
-    if (ec) return;
+  signals_.async_wait([this](error_code signalled, int) {
+    if (signalled) return;
     stopping_ = true;
     log_.Line("stopping: closing every seat");
     error_code ignored;
