@@ -44,6 +44,33 @@ CommandLine Wrong(std::string why) {
   return c;
 }
 
+// The words after --online or --join: the relay's options (each at most once,
+// with a value) and the rest in order. False, with `c` made wrong, on a fault.
+bool ReadRelayOptions(const std::vector<std::string>& args, CommandLine& c, std::vector<std::string>& rest) {
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    std::string* value = a == "--relay" ? &c.relay : a == "--relay-ca" ? &c.relayCa : nullptr;
+    if (!value) {
+      if (a.size() > 1 && a[0] == '-') {
+        c = Wrong("unknown argument: " + a);
+        return false;
+      }
+      rest.push_back(a);
+      continue;
+    }
+    if (i + 1 == args.size() || args[i + 1].empty()) {
+      c = Wrong(a + " needs a value");
+      return false;
+    }
+    if (!value->empty()) {
+      c = Wrong(a + " given twice");
+      return false;
+    }
+    *value = args[++i];
+  }
+  return true;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args, int defaultPort) {
@@ -63,9 +90,26 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, int defaultPo
     c.mode = CommandLine::Mode::kHost;
     return c;
   }
+  if (first == "--online") {
+    std::vector<std::string> rest;
+    if (!ReadRelayOptions(args, c, rest)) return c;
+    if (rest.size() > 1) return Wrong("too many arguments");
+    if (rest.size() == 1 && !c.relay.empty()) return Wrong("the relay is named twice");
+    if (rest.size() == 1) c.relay = rest[0];
+    c.mode = CommandLine::Mode::kOnline;
+    return c;
+  }
   if (first == "--join") {
-    if (args.size() != 3) return Wrong("--join needs the host and the join code");
-    const std::string& where = args[1];
+    std::vector<std::string> rest;
+    if (!ReadRelayOptions(args, c, rest)) return c;
+    if (rest.size() == 1) {
+      c.invitation = rest[0];
+      c.mode = CommandLine::Mode::kJoinRoom;
+      return c;
+    }
+    if (rest.size() != 2) return Wrong("--join needs a room's link or code, or the host and the join code");
+    if (!c.relay.empty() || !c.relayCa.empty()) return Wrong("--relay and --relay-ca go with a room, not a host");
+    const std::string& where = rest[0];
     if (LooksLikeIpv6(where)) return Wrong(kNoIpv6);
     const size_t colon = where.rfind(':');
     c.host = where.substr(0, colon);
@@ -74,7 +118,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, int defaultPo
       return Wrong("not a port: " + ShownArgument(where.substr(colon + 1)));
     if (c.host.empty()) return Wrong("no host given");
     if (!PlausibleHost(c.host)) return Wrong("not a host name: " + ShownArgument(c.host));
-    for (char ch : args[2]) c.code.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
+    for (char ch : rest[1]) c.code.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
     c.mode = CommandLine::Mode::kJoin;
     return c;
   }

@@ -15,6 +15,11 @@ int Play(const CommandLine& line) {
   if (line.mode == Mode::kHost && platform::HostNetGame(line.port) != 0) return 1;
   if (line.mode == Mode::kJoin && platform::JoinNetGame(line.host, line.port, line.code) != 0)
     return 1;
+  if (line.mode == Mode::kOnline)
+    if (const int status = platform::HostOnlineGame(line.relay, line.relayCa); status != 0) return status;
+  if (line.mode == Mode::kJoinRoom)
+    if (const int status = platform::JoinOnlineGame(line.invitation, line.relay, line.relayCa); status != 0)
+      return status;
   const int status = RunGame();
   platform::End();  // restores the desktop and ends with status 0
   return status;

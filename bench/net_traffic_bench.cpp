@@ -5,6 +5,9 @@
 // loses a quarter of the datagrams each way. ENet adds 12
 // bytes of its own to every datagram (its header and the unsequenced command),
 // counted here; UDP and IP headers are not.
+// Then the same through the relay: a reliable, ordered link (each record once),
+// with the WebSocket framing counted per seat each way (a seat's own messages
+// masked, 6 bytes each; the relay's to it, 2 bytes each); TCP and IP are not.
 //   net_traffic_bench [SECONDS_OF_MATCH]
 #include <algorithm>
 #include <cstdio>
@@ -18,6 +21,7 @@
 #include "net/session.h"
 #include "state/globals.h"
 #include "tests/support/memory_link.h"
+#include "tests/support/reliable_link.h"
 #include "tests/unit/net_fixtures.h"
 
 using namespace platform;
@@ -91,6 +95,65 @@ Run Measure(int oneWayMin, int oneWayMax, double loss, int matchSeconds) {
   return r;
 }
 
+// The WebSocket framing of a message of `n` bytes: 2 bytes (4 beyond 125
+// bytes), and the mask's 4 on a client's own messages.
+size_t Framed(size_t n, bool masked) { return n + (n > 125 ? 4 : 2) + (masked ? 4 : 0); }
+
+// Bytes per second one seat sends to the relay and gets from it, the host's
+// seat and the joiner's, in a match through the relay.
+struct RelayRun {
+  double hostUp, hostDown, joinerUp, joinerDown;
+  double meanBehind, maxBehind;
+};
+
+RelayRun MeasureRelay(int oneWayFrames, int matchSeconds) {
+  ReliableLink link(oneWayFrames);
+  GameCopy host(std::make_shared<Session>(Role::kHost, "0Z7QX2MVT9", link.End(0), [] { return 99u; }));
+  GameCopy joiner(std::make_shared<Session>(Role::kJoiner, "0Z7QX2MVT9", link.End(1)));
+  std::vector<int> hostRound, joinRound;
+  int round = 0;
+  auto step = [&](const InputScript& s) {
+    const size_t h = host.hashes.size(), j = joiner.hashes.size();
+    host.Pass(s);
+    joiner.Pass(s);
+    link.Step();
+    if (host.hashes.size() > h) hostRound.push_back(round);
+    if (joiner.hashes.size() > j) joinRound.push_back(round);
+    ++round;
+  };
+  // Bytes on the wire towards `side` since message `from`, framed as the sender's seat sends them
+  // (masked) or as the relay passes them on (not).
+  auto bytes = [&](int side, size_t from, bool masked) {
+    double sum = 0;
+    const auto& sent = link.SentTowards(side);
+    for (size_t i = from; i < sent.size(); ++i) sum += static_cast<double>(Framed(sent[i].size(), masked));
+    return sum;
+  };
+  while (!host.session->Connected() || !joiner.session->Connected()) step(nullptr);
+  host.With([] { ApplyInput({.x = 200.0f, .y = 292.0f, .down = false, .presses = 1, .held = {}}); });
+  while (!host.session->InMatch() || !joiner.session->InMatch()) step(Player);
+  const size_t toJoiner = link.SentTowards(1).size(), toHost = link.SentTowards(0).size();
+  const int rounds = matchSeconds * 60;
+  for (int i = 0; i < rounds; ++i) step(Player);
+  const double seconds = rounds * kFrameS;
+  RelayRun r{};
+  r.hostUp = bytes(1, toJoiner, true) / seconds;
+  r.joinerDown = bytes(1, toJoiner, false) / seconds;
+  r.joinerUp = bytes(0, toHost, true) / seconds;
+  r.hostDown = bytes(0, toHost, false) / seconds;
+  double sum = 0;
+  int most = 0;
+  const size_t n = std::min(hostRound.size(), joinRound.size());
+  for (size_t f = 0; f < n; ++f) {
+    const int b = std::abs(hostRound[f] - joinRound[f]);
+    sum += b;
+    most = std::max(most, b);
+  }
+  r.meanBehind = n == 0 ? 0 : sum / static_cast<double>(n);
+  r.maxBehind = most;
+  return r;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,6 +171,17 @@ int main(int argc, char** argv) {
     const Run r = Measure(c.minDelay, c.maxDelay, c.loss, seconds);
     std::printf("%-17s | %6.0f %6.0f | %6.0f %6.0f | %4.1f %4.0f %4.0f\n", c.rtt, r.menuUp, r.menuDown,
                 r.matchUp, r.matchDown, r.meanBehind, r.p95Behind, r.maxBehind);
+  }
+  std::printf("\nthrough the relay (reliable link, each record once) | B/s a seat sends, gets: host seat, "
+              "joiner seat | frames behind: mean, max\n");
+  const struct {
+    const char* rtt;
+    int oneWay;  // frames each way, relay included
+  } relayCases[] = {{"~33 ms", 1}, {"~67 ms", 2}, {"~150 ms", 4}};
+  for (const auto& c : relayCases) {
+    const RelayRun r = MeasureRelay(c.oneWay, seconds);
+    std::printf("%-17s | %6.0f %6.0f | %6.0f %6.0f | %4.1f %4.0f\n", c.rtt, r.hostUp, r.hostDown, r.joinerUp,
+                r.joinerDown, r.meanBehind, r.maxBehind);
   }
   return 0;
 }

@@ -18,4 +18,13 @@ bool ValidJoinCode(std::string_view code);
 // Connects to a waiting host. 0 once in, 1 (with the reason) when refused or unreachable.
 int JoinNetGame(const std::string& host, int port, const std::string& code);
 
+// Through the relay (net/websocket/): asks for a room at `relayUrl` (empty:
+// the environment's ANTIPODES_RELAY_URL, else the build's), prints its code and
+// link, and waits for a player. `caFile`: the certificates a wss:// relay is
+// checked against (empty: the system's). 0 once a player has joined, 1 (with
+// the reason) when the relay refused or closed, 2 for an unusable address.
+int HostOnlineGame(const std::string& relayUrl, const std::string& caFile);
+// Joins a room by its link or its bare code (the relay as for HostOnlineGame).
+int JoinOnlineGame(const std::string& invitation, const std::string& relayUrl, const std::string& caFile);
+
 }  // namespace platform

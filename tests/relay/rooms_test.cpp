@@ -56,7 +56,8 @@ TEST_F(RoomsTest, TheRefusedAreToldWhy) {
   } cases[] = {
       {"third seat", "/relay/" + code.substr(0, 2) + "/" + code.substr(2), RelayClose::kRoomFull},
       {"unknown code", "/relay/" + wrong.substr(0, 2) + "/" + wrong.substr(2), RelayClose::kNoSuchRoom},
-      {"no prefix", "/" + code.substr(0, 2) + "/" + code.substr(2), RelayClose::kRoomFull},
+      // Built by appending: GCC 12 warns wrongly (-Wrestrict) on "/" + a substring.
+      {"no prefix", std::string("/").append(code, 0, 2).append("/").append(code, 2), RelayClose::kRoomFull},
       {"lower case", "/relay/7k/new", RelayClose::kBadRequest},
       {"short secret", "/relay/7K/ABCDEFG", RelayClose::kBadRequest},
       {"long secret", "/relay/7K/ABCDEFGHJ", RelayClose::kBadRequest},

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# Two copies of the real game, each under its own X server, meet through a
+# relay the test starts on 127.0.0.1: an unknown room code is refused in words,
+# the host's room link lets the other in, a third player on the full room is
+# refused, the two-player plate starts the same match on both, FIRE shows on
+# both, and the relay killed mid-match brings both back to their menus within
+# 5 s, each saying so. About 40 s.
+set -uo pipefail
+GAME=${1:?usage: online_test.sh path/to/antipodes}
+RELAY=${RELAY:-$(dirname "$GAME")/relay/antipodes-relay}
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/two_screens.sh"
+need Xvfb xdotool import od awk
+if [ ! -x "$RELAY" ]; then
+  echo "SKIP: no relay at $RELAY (a build without ANTIPODES_RELAY)"
+  exit 77
+fi
+
+XPIDS=()
+HOST_PID="" JOIN_PID="" RELAY_PID=""
+cleanup_online() {
+  local status=$? p
+  for p in $HOST_PID $JOIN_PID $RELAY_PID; do kill -KILL "$p" 2>/dev/null; done
+  for p in "${XPIDS[@]}"; do kill "$p" 2>/dev/null; done
+  cleanup "$status"
+}
+trap cleanup_online EXIT
+
+# --- the relay, on a free port ----------------------------------------------------------
+"$RELAY" --listen 127.0.0.1:0 --max-connections 64 2>"$E2E_TMP/relay.log" &
+RELAY_PID=$!
+relay_listens() { grep -q 'listening on 127.0.0.1:' "$E2E_TMP/relay.log"; }
+wait_for 10 "the relay to listen" relay_listens
+URL="ws://127.0.0.1:$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$E2E_TMP/relay.log" | head -n 1)/relay"
+note "relay at $URL"
+
+# --- words before any window: an unknown room, no relay there ------------------------------
+refused() {  # refused WORDS ARGS...: the game exits with 1 and says WORDS
+  local words=$1 status
+  shift
+  env "${ENVS[@]}" "$GAME" "$@" >/dev/null 2>"$E2E_TMP/refused.err"
+  status=$?
+  [ "$status" = 1 ] || fail "'$*' exited with $status: $(cat "$E2E_TMP/refused.err")"
+  grep -q "$words" "$E2E_TMP/refused.err" || fail "'$*' did not say '$words': $(cat "$E2E_TMP/refused.err")"
+  [ "$(wc -l <"$E2E_TMP/refused.err")" = 1 ] || fail "'$*' said more than one line: $(cat "$E2E_TMP/refused.err")"
+}
+refused "no such room" --join 0Z7QX2MVT9 --relay "$URL"
+ANTIPODES_RELAY_URL=$URL refused "no such room" --join 0z7qx-2mvt9
+refused "cannot reach the relay" --join "http://127.0.0.1:1/#room=0Z7QX2MVT9"
+
+# --- a room: its link, and the other player in by it --------------------------------------------
+start_two_screens
+DISPLAY=$HOST_DISPLAY env "${ENVS[@]}" "$GAME" --online "$URL" >"$E2E_TMP/host.out" 2>"$E2E_TMP/host.err" &
+HOST_PID=$!
+host_said() { grep -q '^Room link: ' "$E2E_TMP/host.out"; }
+wait_for 10 "the host's room link" host_said
+LINK=$(sed -n 's/^Room link: //p' "$E2E_TMP/host.out" | head -n 1)
+note "host waits in the room at $LINK"
+grep -q "waiting for a player in room" "$E2E_TMP/host.out" || fail "no room code shown: $(cat "$E2E_TMP/host.out")"
+
+DISPLAY=$JOIN_DISPLAY env "${ENVS[@]}" "$GAME" --join "$LINK" >"$E2E_TMP/join.out" 2>"$E2E_TMP/join.err" &
+JOIN_PID=$!
+menu_on() {  # menu_on SIDE: the side's faded-in menu is on screen; its view in ROT_<side>
+  alive "$HOST_PID" || fail "the host ended: $(tail -n 5 "$E2E_TMP/host.err")"
+  alive "$JOIN_PID" || fail "the joiner ended: $(tail -n 5 "$E2E_TMP/join.err")"
+  local view
+  snap "$1" "menu-$1"
+  view=$(menu_view "menu-$1") || return 1
+  read -r rot _ <<<"$view"
+  printf -v "ROT_$1" '%s' "$rot"
+}
+joiner_window() { on join xdotool search --pid "$JOIN_PID" >/dev/null 2>&1; }
+wait_for 10 "the joiner's window" joiner_window
+grep -q "Joined the room" "$E2E_TMP/join.out" || fail "the joiner did not say it joined: $(cat "$E2E_TMP/join.out")"
+refused "room full" --join "$LINK"
+
+on host xdotool mousemove 20 20 click 1  # cut the intros short
+on join xdotool mousemove 20 20 click 1
+wait_for 20 "the host's menu" menu_on host
+wait_for 20 "the joiner's menu" menu_on join
+
+# --- the plate on the joiner's side starts the same match on both -----------------------------
+in_match() { snap "$1" "match-$1" && shows_match "match-$1"; }
+wait_for 10 "the joiner's menu, to start from" menu_on join
+p=$(canvas_px 200 292 "$ROT_join")
+on join click ${p% *} ${p#* }
+wait_for 5 "the match on the host" in_match host
+wait_for 5 "the match on the joiner" in_match join
+sleep 3  # the selection markers shrink to their size
+snap host field-host
+snap join field-join
+keep_png field-host "$E2E_TMP/field-host.png"
+keep_png field-join "$E2E_TMP/field-join.png"
+field_diff() {  # field_diff A B: pixels of the 400 x 400 field that differ between two PNGs
+  /usr/bin/convert "$1" -crop 400x400+312+184 +repage "$E2E_TMP/diff-a.png"
+  /usr/bin/convert "$2" -crop 400x400+312+184 +repage "$E2E_TMP/diff-b.png"
+  /usr/bin/compare -metric AE "$E2E_TMP/diff-a.png" "$E2E_TMP/diff-b.png" null: 2>&1 | awk '{print int($1)}'
+}
+/usr/bin/convert "$E2E_TMP/field-host.png" -rotate 180 "$E2E_TMP/field-host-turned.png"
+differ=$(field_diff "$E2E_TMP/field-host-turned.png" "$E2E_TMP/field-join.png")
+note "pixels of the field that differ between the two screens: $differ"
+[ "$differ" -lt 2000 ] || fail "the two screens show different fields ($differ pixels differ)"
+
+# --- FIRE by the player on turn shows on both screens --------------------------------------------
+p=$(canvas_px 200 381 0)
+on host click ${p% *} ${p#* }
+on join click ${p% *} ${p#* }
+changed() {  # changed SIDE: the field differs from its photograph before FIRE
+  snap "$1" "after-$1"
+  keep_png "after-$1" "$E2E_TMP/after-$1.png"
+  [ "$(field_diff "$E2E_TMP/field-$1.png" "$E2E_TMP/after-$1.png")" -gt 20 ]
+}
+wait_for 5 "the shot on the host's screen" changed host
+wait_for 5 "the shot on the joiner's screen" changed join
+
+# --- the relay killed mid-match: both back at their menus within 5 s, saying so ----------------------
+kill -KILL "$RELAY_PID"
+wait "$RELAY_PID" 2>/dev/null
+RELAY_PID=""
+t0=$(date +%s%N)
+left_match() { alive "$HOST_PID" && alive "$JOIN_PID" && snap "$1" "alone-$1" && ! shows_match "alone-$1"; }
+wait_for 5 "the host's menu after the relay was killed" left_match host
+wait_for 5 "the joiner's menu after the relay was killed" left_match join
+note "both were back at their menus $((($(date +%s%N) - t0) / 1000000)) ms after the kill"
+for side in host join; do
+  grep -q "lost the link to the relay" "$E2E_TMP/$side.err" || fail "the $side did not say the relay was lost: $(cat "$E2E_TMP/$side.err")"
+done
+wait_for 5 "the host's faded-in menu" menu_on host
+wait_for 5 "the joiner's faded-in menu" menu_on join
+
+kill -TERM "$HOST_PID" "$JOIN_PID"
+wait "$HOST_PID" "$JOIN_PID" 2>/dev/null
+HOST_PID="" JOIN_PID=""
+echo "PASS"
