@@ -18,6 +18,7 @@ PACKAGES=(
   xvfb xauth x11-apps x11-utils xdotool openbox imagemagick sox libgl1-mesa-dri weston
   desktop-file-utils appstream dpkg-dev file
   nftables vde2 iproute2
+  libboost-dev libssl-dev haproxy
 )
 
 install_missing() {

@@ -1,0 +1,199 @@
+// The game's WebSocket transport against a real relay on loopback: rooms made
+// and joined, datagrams both ways, every refusal in words, the session's
+// handshake over it, and the relay's own operations (metrics, log, stopping).
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <functional>
+
+#include "net/session.h"
+#include "net/websocket/websocket_transport.h"
+#include "tests/relay/relay_process.h"
+
+namespace {
+
+using platform::net::RelayClose;
+using platform::net::WebSocketTransport;
+using State = WebSocketTransport::State;
+
+// Serves every transport until `done`, for up to 10 s.
+bool Until(const std::vector<WebSocketTransport*>& ts, const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    for (auto* t : ts) t->Wait(5);
+  }
+  return true;
+}
+
+std::string HttpGet(int port, const std::string& path) {
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return {};
+  const std::string req = "GET " + path + " HTTP/1.1\r\nHost: relay\r\n\r\n";
+  (void)!write(fd, req.data(), req.size());
+  std::string out;
+  char buf[4096];
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  close(fd);
+  return out;
+}
+
+class TransportTest : public ::testing::Test {
+ public:
+  std::shared_ptr<WebSocketTransport> Create() {
+    std::string error;
+    auto url = platform::net::ParseRelayUrl(relay.Url(), error);
+    auto t = WebSocketTransport::CreateRoom(*url, {}, error);
+    EXPECT_TRUE(t) << error;
+    EXPECT_TRUE(Until({t.get()}, [&] { return !t->RoomCode().empty() || t->Closed(); })) << "no room code";
+    return t;
+  }
+  std::shared_ptr<WebSocketTransport> Join(const std::string& code) {
+    std::string error;
+    auto url = platform::net::ParseRelayUrl(relay.Url(), error);
+    auto t = WebSocketTransport::JoinRoom(*url, code, {}, error);
+    EXPECT_TRUE(t) << error;
+    return t;
+  }
+  RelayProcess relay;
+};
+
+TEST_F(TransportTest, TwoSeatsPairAndPassDatagramsUnchangedAndInOrder) {
+  auto a = Create();
+  ASSERT_EQ(a->state(), State::kOpen);
+  const std::string code = a->RoomCode();
+  auto b = Join(platform::net::FormatRoomCode(code));
+  ASSERT_TRUE(Until({a.get(), b.get()}, [&] { return a->state() == State::kPaired && b->state() == State::kPaired; }));
+  std::vector<std::vector<uint8_t>> sent;
+  for (int i = 0; i < 200; ++i) {
+    std::vector<uint8_t> d(1 + i * 5 % 1200);
+    for (size_t k = 0; k < d.size(); ++k) d[k] = static_cast<uint8_t>(i + k);
+    sent.push_back(d);
+    (i % 2 ? b : a)->Send(d);
+  }
+  std::vector<std::vector<uint8_t>> atA, atB;
+  ASSERT_TRUE(Until({a.get(), b.get()}, [&] {
+    for (std::vector<uint8_t> d; a->Receive(d);) atA.push_back(d);
+    for (std::vector<uint8_t> d; b->Receive(d);) atB.push_back(d);
+    return atA.size() == 100 && atB.size() == 100;
+  }));
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_EQ(atB[i], sent[2 * i]) << i;
+    EXPECT_EQ(atA[i], sent[2 * i + 1]) << i;
+  }
+  const std::string metrics = HttpGet(relay.port, "/metrics");
+  EXPECT_NE(metrics.find("antipodes_relay_rooms{state=\"playing\"} 1\n"), std::string::npos) << metrics;
+  EXPECT_NE(metrics.find("antipodes_relay_messages_forwarded_total 200\n"), std::string::npos) << metrics;
+}
+
+TEST_F(TransportTest, TheRefusedAndTheLeftAreToldInWords) {
+  auto a = Create();
+  const std::string code = a->RoomCode();
+  auto b = Join(code);
+  ASSERT_TRUE(Until({a.get(), b.get()}, [&] { return b->state() == State::kPaired; }));
+  std::string wrong = code;
+  wrong[9] = wrong[9] == 'Z' ? 'Y' : 'Z';
+  struct Case {
+    const char* name;
+    std::string code;
+    RelayClose why;
+    const char* words;
+  } cases[] = {
+      {"third seat", code, RelayClose::kRoomFull, "room full"},
+      {"unknown code", wrong, RelayClose::kNoSuchRoom, "no such room"},
+  };
+  for (const Case& c : cases) {
+    auto t = Join(c.code);
+    ASSERT_TRUE(Until({t.get()}, [&] { return t->Closed(); })) << c.name;
+    EXPECT_EQ(t->RelayReason(), c.why) << c.name;
+    EXPECT_EQ(t->CloseReason(), c.words) << c.name;
+  }
+  b.reset();
+  ASSERT_TRUE(Until({a.get()}, [&] { return a->Closed(); }));
+  EXPECT_EQ(a->CloseReason(), "the other player has left");
+  const std::string log = relay.WaitFor("ended");
+  EXPECT_NE(log.find("room 1 ended"), std::string::npos) << relay.Log();
+  EXPECT_EQ(relay.Log().find(code.substr(2)), std::string::npos) << "no room code in the log";
+}
+
+TEST_F(TransportTest, NoRelayThereIsAClosedLinkWithItsReason) {
+  std::string error;
+  auto url = platform::net::ParseRelayUrl("ws://127.0.0.1:1/relay", error);
+  auto t = WebSocketTransport::CreateRoom(*url, {}, error);
+  ASSERT_TRUE(Until({t.get()}, [&] { return t->Closed(); }));
+  EXPECT_NE(t->CloseReason().find("cannot reach the relay"), std::string::npos) << t->CloseReason();
+  EXPECT_FALSE(WebSocketTransport::JoinRoom(*url, "not a code", {}, error));
+  EXPECT_NE(error.find("is not a room code"), std::string::npos);
+}
+
+TEST_F(TransportTest, TheSessionsShakeHandsThroughTheRelay) {
+  auto a = Create();
+  auto b = Join(a->RoomCode());
+  ASSERT_TRUE(Until({a.get(), b.get()}, [&] { return a->state() == State::kPaired && b->state() == State::kPaired; }));
+  platform::net::Session host(platform::net::Role::kHost, "K7QX2M", a);
+  platform::net::Session joiner(platform::net::Role::kJoiner, "K7QX2M", b);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(Until({a.get(), b.get()}, [&] {
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+    host.Service(now);
+    joiner.Service(now);
+    return host.Connected() && joiner.Connected();
+  }));
+}
+
+TEST_F(TransportTest, StoppingTheRelayClosesEverySeatWithItsReasonAndExitsCleanly) {
+  auto a = Create();
+  auto b = Join(a->RoomCode());
+  ASSERT_TRUE(Until({a.get(), b.get()}, [&] { return b->state() == State::kPaired; }));
+  relay.Signal(SIGTERM);
+  ASSERT_TRUE(Until({a.get(), b.get()}, [&] { return a->Closed() && b->Closed(); }));
+  EXPECT_EQ(a->CloseReason(), "server restarting");
+  EXPECT_EQ(b->CloseReason(), "server restarting");
+  EXPECT_EQ(relay.Exit(), 0);
+}
+
+TEST(RelayUrlTest, AddressesAreReadOrRefusedWithAReason) {
+  struct Case {
+    const char* url;
+    bool ok;
+    bool tls;
+    const char* host;
+    const char* port;
+    const char* prefix;
+  } cases[] = {
+      {"ws://127.0.0.1:35141", true, false, "127.0.0.1", "35141", "/relay"},
+      {"wss://play.example.org", true, true, "play.example.org", "443", "/relay"},
+      {"ws://example.org/games/relay/", true, false, "example.org", "80", "/games/relay"},
+      {"wss://[::1]:8443/r", true, true, "::1", "8443", "/r"},
+      {"http://example.org", false, false, "", "", ""},
+      {"ws://", false, false, "", "", ""},
+      {"ws://host:0", false, false, "", "", ""},
+      {"ws://host:70000", false, false, "", "", ""},
+      {"ws://host:8x", false, false, "", "", ""},
+      {"ws://host/a b", false, false, "", "", ""},
+      {"ws://[::1", false, false, "", "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto r = platform::net::ParseRelayUrl(c.url, error);
+    ASSERT_EQ(r.has_value(), c.ok) << c.url << ": " << error;
+    if (!r) {
+      EXPECT_FALSE(error.empty()) << c.url;
+      continue;
+    }
+    EXPECT_EQ(r->tls, c.tls) << c.url;
+    EXPECT_EQ(r->host, c.host) << c.url;
+    EXPECT_EQ(r->port, c.port) << c.url;
+    EXPECT_EQ(r->prefix, c.prefix) << c.url;
+  }
+}
+
+}  // namespace
