@@ -65,6 +65,7 @@ class Reader {
     return 0;  // unreachable: the fifth byte has no high bit
   }
   bool AtEnd() const { return pos_ == bytes_.size(); }
+  size_t Left() const { return bytes_.size() - pos_; }
   bool ok = true;
 
  private:
@@ -310,8 +311,10 @@ std::optional<Message> Decode(std::span<const uint8_t> bytes, DecodeError* error
   switch (kind) {
     case kHelloKind: {
       m.kind = Message::Kind::kHello;
-      for (size_t i = 0; i < kCodeLength; ++i) m.hello.code.push_back(static_cast<char>(rd.U8()));
-      good = rd.ok && ValidCode(m.hello.code);
+      // The code's length tells its form: a direct host's join code or a room's.
+      const size_t length = rd.Left() == kRoomCodeLength ? kRoomCodeLength : kCodeLength;
+      for (size_t i = 0; i < length; ++i) m.hello.code.push_back(static_cast<char>(rd.U8()));
+      good = rd.ok && (length == kCodeLength ? ValidCode(m.hello.code) : ValidRoomCode(m.hello.code));
       break;
     }
     case kWelcomeKind:

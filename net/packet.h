@@ -35,7 +35,9 @@ enum class RefuseReason : uint8_t {
 };
 
 struct Hello {
-  std::string code;  // kCodeLength characters of the join code alphabet
+  // kCodeLength characters of the join code alphabet, or, through the relay,
+  // the room's code (kRoomCodeLength characters of its alphabet)
+  std::string code;
 };
 struct Welcome {};
 struct Refuse {
@@ -101,6 +103,18 @@ constexpr bool ValidCode(std::string_view code) {
   if (code.size() != kCodeLength) return false;
   for (char c : code)
     if (kCodeAlphabet.find(c) == std::string_view::npos) return false;
+  return true;
+}
+
+// Through the relay the room's code is the join code: ten characters of
+// Crockford's base32 (net/websocket/relay_protocol.h makes and reads them, and
+// checks at compile time that they are these).
+inline constexpr size_t kRoomCodeLength = 10;
+inline constexpr std::string_view kRoomCodeAlphabet = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
+constexpr bool ValidRoomCode(std::string_view code) {
+  if (code.size() != kRoomCodeLength) return false;
+  for (char c : code)
+    if (kRoomCodeAlphabet.find(c) == std::string_view::npos) return false;
   return true;
 }
 

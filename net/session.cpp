@@ -57,7 +57,7 @@ void Trim(std::map<uint32_t, uint32_t>& checks) {
 Session::Session(Role role, std::string code, std::shared_ptr<Transport> transport,
                  std::function<uint32_t()> seeds)
     : role_(role), code_(std::move(code)), transport_(std::move(transport)),
-      seeds_(seeds ? std::move(seeds) : RandomSeed) {}
+      reliable_(transport_->Reliable()), seeds_(seeds ? std::move(seeds) : RandomSeed) {}
 
 std::vector<std::string> Session::TakeNotices() { return std::exchange(notices_, {}); }
 std::vector<std::string> Session::TakeNews() { return std::exchange(news_, {}); }
@@ -99,7 +99,10 @@ void Session::Service(int64_t nowNs) {
   if (link_ == Link::kGone) {
     // Told by the other side's Bye.
   } else if (transport_->Closed()) {
-    if (link_ == Link::kConnected) notices_.push_back("the other player has left");
+    if (link_ == Link::kConnected) {
+      const std::string why = transport_->CloseReason();
+      notices_.push_back(why.empty() ? "the other player has left" : why);
+    }
     link_ = Link::kGone;
   } else if (nowNs - lastHeardNs_ > kSilenceNs && link_ == Link::kConnected) {
     notices_.push_back("no word from the other player for 4 s: the connection is lost");
@@ -111,7 +114,8 @@ void Session::Service(int64_t nowNs) {
     return;
   }
   const int64_t quiet = nowNs - lastSentNs_;
-  const bool due = lastSentNs_ < 0 || quiet >= kHeartbeatNs || (freshRecord_ && link_ == Link::kConnected) ||
+  const bool due = lastSentNs_ < 0 || quiet >= (reliable_ ? kKeepAliveNs : kHeartbeatNs) ||
+                   (freshRecord_ && link_ == Link::kConnected) ||
                    ((dirty_ || gapSeen_ || (phase_ == Phase::kMatch && FirstDue(nowNs) < outgoing_.size())) &&
                     quiet >= kBatchNs);
   if (due) {
@@ -170,7 +174,7 @@ void Session::Handle(const Message& m, int64_t nowNs) {
 }
 
 void Session::Refuse(RefuseReason why, std::string notice) {
-  for (int i = 0; i < kRefusalCopies; ++i)
+  for (int i = 0; i < (reliable_ ? 1 : kRefusalCopies); ++i)
     Send(Message{.kind = Message::Kind::kRefuse, .hello = {}, .refuse = {why}, .state = {}});
   transport_->Service();
   link_ = Link::kRefused;
@@ -306,6 +310,8 @@ size_t Session::FirstDue(int64_t nowNs) const {
   const uint32_t first = outgoing_.front().frame;
   for (size_t i = 0; i < outgoing_.size() && outgoing_[i].frame == first + i; ++i) {
     const Outgoing& o = outgoing_[i];
+    if (o.copies == 0) return i;
+    if (reliable_) continue;
     if (o.wanted || o.copies < kRecordCopies || nowNs - o.lastSentNs >= resend) return i;
   }
   return outgoing_.size();
@@ -365,7 +371,10 @@ void Session::SendState(int64_t nowNs) {
   // Once the match has ended here, all that are not acknowledged go in every
   // packet: the other side runs on to our last frame on what it holds when it
   // hears of the end, and stops short on a record lost.
-  const size_t due = match_ == 0 ? outgoing_.size() : phase_ == Phase::kMatch ? FirstDue(nowNs) : 0;
+  // Over a reliable link what went once has arrived, or will.
+  const size_t due = match_ == 0                              ? outgoing_.size()
+                     : phase_ == Phase::kMatch || reliable_ ? FirstDue(nowNs)
+                                                            : 0;
   if (due < outgoing_.size()) {
     s.firstSeq = sentBase_ + static_cast<uint32_t>(due);
     s.firstFrame = outgoing_[due].frame;
@@ -493,7 +502,7 @@ bool Session::EndFrame(bool goesOn, std::optional<uint32_t> hash) {
   if (hash) {
     ownChecks_[frame_] = *hash;
     Trim(ownChecks_);
-    checkSends_ = kCheckCopies;
+    checkSends_ = reliable_ ? 1 : kCheckCopies;
     Compare();
     if (phase_ != Phase::kMatch) return false;
   }

@@ -39,6 +39,11 @@ inline constexpr int64_t kHeartbeatNs = 100000000;   // a packet at least this o
 // Acknowledgements and news wait at most this long to go; a new record goes at once.
 inline constexpr int64_t kBatchNs = 25000000;
 inline constexpr int kRecordCopies = 4;              // packets in a row that carry a new record
+// Over a reliable link (Transport::Reliable) each record goes once and nothing
+// goes again; a packet goes at least this often, so that the other side hears
+// us well inside kSilenceNs even while a lost TCP segment waits for its
+// retransmission (the packets held behind it then arrive at once).
+inline constexpr int64_t kKeepAliveNs = 250000000;
 inline constexpr size_t kMaxPending = 60 * 60 * 10;  // records held ahead of the frame run
 
 class Session {
@@ -114,6 +119,7 @@ class Session {
   Role role_;
   std::string code_;
   std::shared_ptr<Transport> transport_;
+  bool reliable_;  // the transport's, read once: no copies, no resends
   std::function<uint32_t()> seeds_;
   Link link_ = Link::kHandshake;
   std::vector<std::string> notices_, news_;

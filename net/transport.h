@@ -2,9 +2,11 @@
 // What a session needs of the network: datagrams to and from the one other copy
 // of the game. A datagram may be lost, late, doubled or overtaken; the session
 // copes with all of that itself. ENet carries them in the real game, an in-memory
-// link in the tests.
+// link in the tests. A transport that says it is reliable (the relay's
+// WebSocket) delivers every datagram once and in order, or closes.
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace platform::net {
@@ -23,6 +25,12 @@ class Transport {
   // and takes the next copy that connects. False for a link that only ever has
   // the one other side.
   virtual bool TakeNext() { return false; }
+  // Every datagram arrives once and in order while the link is open: the
+  // session sends each record once, with no resends.
+  virtual bool Reliable() const { return false; }
+  // Why the link closed, in words for the player; empty when there is nothing
+  // to say beyond the other side having gone.
+  virtual std::string CloseReason() const { return {}; }
 };
 
 }  // namespace platform::net

@@ -58,7 +58,7 @@ class WebSocketTransport final : public Transport {
   std::string RoomCode() const;
   // Why the link closed: the relay's words ("room full", "the other player has
   // left", ...) or what failed on the way; empty while open.
-  std::string CloseReason() const;
+  std::string CloseReason() const override;
   // The relay's reason as a value, when it was the relay that closed.
   std::optional<RelayClose> RelayReason() const;
   // Runs the connection for up to `ms` milliseconds, or until something arrives.
@@ -70,6 +70,8 @@ class WebSocketTransport final : public Transport {
   bool Receive(std::vector<uint8_t>& packet) override;
   bool Closed() override { return state() == State::kClosed; }
   void Service() override;
+  // TCP underneath: every message arrives once and in order, or the link closes.
+  bool Reliable() const override { return true; }
 
   uint64_t MessagesSent() const;
   uint64_t MessagesReceived() const;

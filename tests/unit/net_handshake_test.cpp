@@ -60,6 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
     Codes, JoinTest,
     ::testing::Values(JoinCase{"Right", "K7QX2M", Link::kConnected, "", ""},
                       JoinCase{"Wrong", "K7QX2N", Link::kRefused, "wrong join code",
+                               "refused the join code"},
+                      JoinCase{"ARoomCodeAtADirectHost", "0Z7QX2MVT9", Link::kRefused, "wrong join code",
                                "refused the join code"}),
     CaseName());
 

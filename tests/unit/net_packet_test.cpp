@@ -51,6 +51,8 @@ std::vector<InputRecord> Wandering(size_t n) {
 // Valid packets of every kind, the seeds of the noise below.
 std::vector<std::vector<uint8_t>> Samples() {
   Message hello{.kind = Message::Kind::kHello, .hello = {"K7QX2M"}, .refuse = {}, .state = {}};
+  // A room's code as the join code: no prefix of it is a join code (it has a 0).
+  Message roomHello{.kind = Message::Kind::kHello, .hello = {"0Z7QX2MVT9"}, .refuse = {}, .state = {}};
   Message welcome{.kind = Message::Kind::kWelcome, .hello = {}, .refuse = {}, .state = {}};
   Message refuse{.kind = Message::Kind::kRefuse, .hello = {}, .refuse = {RefuseReason::kWrongCode}, .state = {}};
   Message menu{.kind = Message::Kind::kState, .hello = {}, .refuse = {}, .state = {}};
@@ -66,8 +68,8 @@ std::vector<std::vector<uint8_t>> Samples() {
   gap.state.ack = 0xFFFFFFF0;
   gap.state.gap = true;
   gap.state.firstSeq = 1u << 28;
-  return {Encode(hello), Encode(welcome), Encode(refuse), Encode(menu), Encode(bye), Encode(busy),
-          Encode(ended), Encode(gap),
+  return {Encode(hello), Encode(roomHello), Encode(welcome), Encode(refuse), Encode(menu), Encode(bye),
+          Encode(busy), Encode(ended), Encode(gap),
           Encode(StateWith({Record(1.0f, 0), Record(1.0f, 0), Record(2.5f, 0x1FF), Record(2.5f, 3)}))};
 }
 
@@ -226,7 +228,7 @@ TEST(PacketTest, EveryCutOfAGoodPacketIsRefused) {
 // What a decoded packet may hold, whatever the bytes were.
 void ExpectWithinBounds(const Message& m) {
   if (m.kind == Message::Kind::kHello) {
-    EXPECT_TRUE(ValidCode(m.hello.code));
+    EXPECT_TRUE(ValidCode(m.hello.code) || ValidRoomCode(m.hello.code)) << m.hello.code;
   }
   if (m.kind != Message::Kind::kState) return;
   EXPECT_LE(m.state.records.size(), kMaxRecordsPerPacket);

@@ -1,0 +1,102 @@
+// A match over a reliable, ordered link (the relay's WebSocket): each record
+// goes once, and a stall of the link shorter than the silence rule (a lost TCP
+// segment waiting for its retransmission) costs time only, while a longer one
+// ends the game on both sides.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <utility>
+
+#include "net/packet.h"
+#include "net/session.h"
+#include "platform/input/keys.h"
+#include "tests/support/reliable_link.h"
+#include "tests/unit/net_fixtures.h"
+
+using namespace platform::net;
+
+namespace {
+
+constexpr int kStepsPerSecond = 60;
+
+// Aims, walks and fires now and then, from either bar.
+FrameInput Player(uint32_t f) {
+  FrameInput in;
+  const uint32_t t = f % 300;
+  in.x = 60.0f + static_cast<float>(f % 280);
+  in.y = 120.0f + static_cast<float>(f % 90);
+  if (t < 60) in.held = {platform::kKeyB};
+  else if (t == 150 || t == 152) in.x = 200.0f, in.y = t == 150 ? 381.0f : 18.0f, in.presses = 1;
+  return in;
+}
+
+struct Match {
+  ReliableLink link{2};  // some 33 ms each way
+  GameCopy host{std::make_shared<Session>(Role::kHost, "0Z7QX2MVT9", link.End(0), [] { return 7u; })};
+  GameCopy joiner{std::make_shared<Session>(Role::kJoiner, "0Z7QX2MVT9", link.End(1))};
+  void Step(const InputScript& s) {
+    host.Pass(s);
+    joiner.Pass(s);
+    link.Step();
+  }
+  void Start() {
+    for (int i = 0; i < 600 && !(host.session->Connected() && joiner.session->Connected()); ++i) Step(nullptr);
+    ASSERT_TRUE(host.session->Connected() && joiner.session->Connected());
+    host.With([] { ClickCanvas(200.0f, 292.0f); });  // the two-player plate
+    for (int i = 0; i < 600 && !(host.session->InMatch() && joiner.session->InMatch()); ++i) Step(Player);
+    ASSERT_TRUE(host.session->InMatch() && joiner.session->InMatch());
+  }
+  // How many times each record (by match and sequence) went, either way.
+  std::map<std::pair<int, uint32_t>, int> RecordsSent() const {
+    std::map<std::pair<int, uint32_t>, int> sent;
+    for (int side = 0; side < 2; ++side)
+      for (const auto& bytes : link.SentTowards(side)) {
+        const std::optional<Message> m = Decode(bytes);
+        if (!m || m->kind != Message::Kind::kState) continue;
+        for (uint32_t i = 0; i < m->state.records.size(); ++i)
+          ++sent[{side * 65536 + m->state.match, m->state.firstSeq + i}];
+      }
+    return sent;
+  }
+};
+
+TEST(ReliableLinkTest, EachRecordGoesOnceAndTheCopiesAgree) {
+  Match m;
+  m.Start();
+  for (int i = 0; i < 40 * kStepsPerSecond; ++i) m.Step(Player);
+  const auto sent = m.RecordsSent();
+  ASSERT_GT(sent.size(), size_t{1000}) << "the match ran on both turns' records";
+  for (const auto& [record, times] : sent) EXPECT_EQ(times, 1) << "record " << record.second;
+  const size_t both = std::min(m.host.hashes.size(), m.joiner.hashes.size());
+  ASSERT_GT(both, size_t{1000});
+  for (size_t f = 0; f < both; ++f) ASSERT_EQ(m.host.hashes[f], m.joiner.hashes[f]) << "frame " << f;
+}
+
+TEST(ReliableLinkTest, AStallShorterThanTheSilenceRuleCostsOnlyTime) {
+  struct Case {
+    const char* name;
+    int stallSeconds;
+    bool lost;
+  };
+  const Case cases[] = {
+      {"a retransmission after 2 s", 2, false},
+      {"a 5 s stall", 5, true},
+  };
+  for (const Case& c : cases) {
+    Match m;
+    m.Start();
+    for (int i = 0; i < 5 * kStepsPerSecond; ++i) m.Step(Player);
+    m.link.Stall(c.stallSeconds * kStepsPerSecond);
+    for (int i = 0; i < (c.stallSeconds + 5) * kStepsPerSecond; ++i) m.Step(Player);
+    for (GameCopy* copy : {&m.host, &m.joiner}) {
+      EXPECT_EQ(copy->session->link(), c.lost ? Link::kGone : Link::kConnected) << c.name;
+      EXPECT_EQ(copy->session->InMatch(), !c.lost) << c.name;
+    }
+    const size_t both = std::min(m.host.hashes.size(), m.joiner.hashes.size());
+    for (size_t f = 0; f < both; ++f) ASSERT_EQ(m.host.hashes[f], m.joiner.hashes[f]) << c.name << " frame " << f;
+    for (const auto& [record, times] : m.RecordsSent()) ASSERT_EQ(times, 1) << c.name;
+  }
+}
+
+}  // namespace
