@@ -89,6 +89,11 @@ target_link_options(antipodes PRIVATE
   # The page hands over the files it fetched (platform/web/late_files.cpp):
   # nothing in the program calls those functions, so the linker is told to keep them.
   -Wl,-u,antipodes_file_expected -Wl,-u,antipodes_file_arrived -Wl,-u,antipodes_file_missing
+  # The same for online play's controls (web/online.js, net/web/online_page.cpp),
+  # and the browser's WebSocket they use.
+  -Wl,-u,antipodes_online_create -Wl,-u,antipodes_online_join -Wl,-u,antipodes_online_state
+  -Wl,-u,antipodes_online_room -Wl,-u,antipodes_online_words -Wl,-u,antipodes_online_leave
+  -Wl,-u,antipodes_online_check -lwebsocket.js
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=ccall)
 
