@@ -3,7 +3,7 @@
 #   ./build.sh play   install what is missing, build, start the game
 #   ./build.sh test   install what is missing, build, run every test (the browser's too)
 #   ./build.sh web    install what is missing, build the browser page into build-web/page
-#   ./build.sh serve  serve that page on 127.0.0.1 (PORT=... to choose the port,
+#   ./build.sh serve  serve that page and its relay (/relay) on 127.0.0.1 (PORT=... for the port,
 #                     THREADS=1 for its threaded variant)
 # Extra: ./build.sh build (build only), BUILD_DIR=... to build elsewhere.
 set -euo pipefail
@@ -78,7 +78,9 @@ case "${1:-}" in
     # isolated, where it runs its threaded variant.
     isolation=(--no-isolation)
     [ "${THREADS:-0}" = 1 ] && isolation=()
-    exec node web/serve.mjs "${isolation[@]}" "$page" "${PORT:-8080}"
+    # The relay beside it on the same origin (/relay), for online play.
+    cmake --build "$BUILD_DIR" -j "$JOBS" --target antipodes-relay >/dev/null
+    exec node web/serve.mjs "${isolation[@]}" --relay "$BUILD_DIR/relay/antipodes-relay" "$page" "${PORT:-8080}"
     ;;
   build)
     install_missing

@@ -5,7 +5,9 @@
 // It serves files under its folder and nothing else: no listings, no path
 // that leaves the folder, whether by "..", an encoded one or a symlink.
 //
-// Usage: node web/serve.mjs [--no-isolation] FOLDER [PORT]   (no PORT, or 0: a free one)
+// Usage: node web/serve.mjs [--no-isolation] [--relay BINARY] FOLDER [PORT]   (no PORT, or 0: a free one)
+//   --relay BINARY: starts that antipodes-relay on a free loopback port and
+//   takes the page's WebSocket upgrades under /relay/ to it (web/relay-proxy.mjs).
 //   --no-isolation: without COOP/COEP, as most servers send a page, so that
 //   the game's page loads its plain variant instead of the threaded one.
 // Prints "serving FOLDER at http://127.0.0.1:PORT/" once it listens.
@@ -16,6 +18,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import { promisify } from 'node:util';
 import { fileURLToPath } from 'node:url';
+import { proxyRelay, startRelay } from './relay-proxy.mjs';
 
 const gzip = promisify(zlib.gzip);
 
@@ -140,7 +143,8 @@ async function handle(root, baseHeaders, request, response) {
 
 // Starts serving folder; resolves to { server, url } once it listens.
 // isolation: false leaves out the cross-origin isolation headers.
-export async function startServer(folder, port = 0, { isolation = true } = {}) {
+// relayPort: the loopback port of a relay to take /relay/ upgrades to.
+export async function startServer(folder, port = 0, { isolation = true, relayPort = 0 } = {}) {
   const root = await fs.realpath(folder);
   const headers = isolation ? { ...isolationHeaders, ...commonHeaders } : commonHeaders;
   const server = http.createServer((request, response) => {
@@ -149,6 +153,7 @@ export async function startServer(folder, port = 0, { isolation = true } = {}) {
       else response.destroy();
     });
   });
+  if (relayPort) proxyRelay(server, relayPort);
   await new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(port, '127.0.0.1', resolve);
@@ -160,12 +165,25 @@ if (process.argv[1] && fileURLToPath(import.meta.url) === path.resolve(process.a
   const args = process.argv.slice(2);
   const isolation = args[0] !== '--no-isolation';
   if (!isolation) args.shift();
+  let relayBinary = '';
+  if (args[0] === '--relay') relayBinary = args.splice(0, 2)[1] || '';
   const [folder, portText = '0'] = args;
   const port = Number(portText);
   if (!folder || !Number.isInteger(port) || port < 0 || port > 65535) {
-    console.error('usage: node web/serve.mjs [--no-isolation] FOLDER [PORT]');
+    console.error('usage: node web/serve.mjs [--no-isolation] [--relay BINARY] FOLDER [PORT]');
     process.exit(2);
   }
-  const { url } = await startServer(folder, port, { isolation });
-  console.log(`serving ${folder} at ${url}${isolation ? '' : ' (not cross-origin isolated)'}`);
+  const relay = relayBinary ? await startRelay(relayBinary) : null;
+  if (relay) {
+    const stop = () => relay.stop().then(() => process.exit(0));
+    process.once('SIGINT', stop);
+    process.once('SIGTERM', stop);
+    relay.child.once('exit', (code) => {
+      console.error(`serve: the relay ended (${code})`);
+      process.exit(1);
+    });
+  }
+  const { url } = await startServer(folder, port, { isolation, relayPort: relay ? relay.port : 0 });
+  console.log(`serving ${folder} at ${url}${isolation ? '' : ' (not cross-origin isolated)'}` +
+              (relay ? `, its relay at ${url.replace(/^http/, 'ws')}relay` : ''));
 }
