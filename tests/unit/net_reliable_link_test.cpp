@@ -70,7 +70,14 @@ TEST(ReliableLinkTest, EachRecordGoesOnceAndTheCopiesAgree) {
   for (const auto& [record, times] : sent) EXPECT_EQ(times, 1) << "record " << record.second;
   const size_t both = std::min(m.host.hashes.size(), m.joiner.hashes.size());
   ASSERT_GT(both, size_t{1000});
-  for (size_t f = 0; f < both; ++f) ASSERT_EQ(m.host.hashes[f], m.joiner.hashes[f]) << "frame " << f;
+  // A copy that catches up runs two frames in a pass and hashes only the last.
+  size_t compared = 0;
+  for (size_t f = 0; f < both; ++f) {
+    if (!m.host.hashes[f] || !m.joiner.hashes[f]) continue;
+    ASSERT_EQ(*m.host.hashes[f], *m.joiner.hashes[f]) << "frame " << f;
+    ++compared;
+  }
+  ASSERT_GT(compared, size_t{500});
 }
 
 TEST(ReliableLinkTest, AStallShorterThanTheSilenceRuleCostsOnlyTime) {
@@ -94,7 +101,9 @@ TEST(ReliableLinkTest, AStallShorterThanTheSilenceRuleCostsOnlyTime) {
       EXPECT_EQ(copy->session->InMatch(), !c.lost) << c.name;
     }
     const size_t both = std::min(m.host.hashes.size(), m.joiner.hashes.size());
-    for (size_t f = 0; f < both; ++f) ASSERT_EQ(m.host.hashes[f], m.joiner.hashes[f]) << c.name << " frame " << f;
+    for (size_t f = 0; f < both; ++f)
+      if (m.host.hashes[f] && m.joiner.hashes[f])
+        ASSERT_EQ(*m.host.hashes[f], *m.joiner.hashes[f]) << c.name << " frame " << f;
     for (const auto& [record, times] : m.RecordsSent()) ASSERT_EQ(times, 1) << c.name;
   }
 }
