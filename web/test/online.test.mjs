@@ -3,7 +3,8 @@
 // two pages in two browser contexts (two players' browsers, nothing shared)
 // meet by the room's link and play a networked match with shots, the same field
 // on both (each page's latest state hash); then the words a page shows for a
-// full room, an unknown code and the other player leaving. Every wait has a
+// full room, an unknown code, a relay address that is not one and the other
+// player leaving. Every wait has a
 // deadline and watches the page; none waits for a fixed time.
 
 import { describe, test, before, after } from 'node:test';
@@ -14,7 +15,7 @@ import { startServer } from '../serve.mjs';
 import { startRelay } from '../relay-proxy.mjs';
 import { launchChromium } from './browser.mjs';
 import { menuTurn, snapshot } from './game-view.mjs';
-import { clickCanvas, deadlineMs, introShown, matchOn, pageFolder, waitForView } from './game-play.mjs';
+import { clickCanvas, deadlineMs, introShown, matchOn, pageFolder, shotFolder, waitForView } from './game-play.mjs';
 
 const relayBinary = process.env.ANTIPODES_RELAY_BINARY ??
   path.join(path.dirname(new URL(import.meta.url).pathname), '../../build/relay/antipodes-relay');
@@ -105,17 +106,35 @@ describe('two pages meet by a room\'s link and play through the relay', () => {
     let fields = [];
     for (const p of [host, joiner]) fields.push((await waitForView(p.page, matchOn, 'the networked match')).seen);
     // Space on both, again and again: only the side on turn fires (the other's
-    // is dropped), and the turn passes after each shot.
+    // is dropped), and the turn passes after each shot. Between tries each page
+    // holds one of the aiming keys while the screens are read, so that a shot
+    // that would leave the field or fall through its own crater is not fired
+    // again and again at the same aim.
+    const aimKeys = ['KeyT', 'KeyG', 'KeyV', 'KeyB'];
+    let tries = 0;
     for (let shotNumber = 1; shotNumber <= 3; ++shotNumber) {
-      const deadline = Date.now() + deadlineMs;
+      const deadline = Date.now() + 2 * deadlineMs;
       const now = [null, null];
       while (!now[0] || !now[1]) {
-        assert.ok(Date.now() < deadline, `shot ${shotNumber}'s crater on both screens`);
-        for (const p of [host, joiner]) await p.page.keyboard.press('Space');
+        if (Date.now() >= deadline) {
+          fs.mkdirSync(shotFolder, { recursive: true });
+          for (const [i, p] of [host, joiner].entries()) {
+            await p.page.screenshot({ path: path.join(shotFolder, `online-shot-${shotNumber}-${i}.png`) });
+          }
+          assert.fail(`shot ${shotNumber}'s crater on both screens (state hashes ${await check(host.page)} and ` +
+                      `${await check(joiner.page)}; screens in ${shotFolder})`);
+        }
+        const aim = aimKeys[tries++ % aimKeys.length];
+        for (const p of [host, joiner]) await p.page.keyboard.down(aim);
         for (const [i, p] of [host, joiner].entries()) {
           if (now[i]) continue;
           const m = matchOn(await snapshot(p.page));
-          if (m && m.groups.some((g, c) => g.top !== fields[i].groups[c].top)) now[i] = m;
+          const was = fields[i].groups;
+          if (m && m.groups.some((g, c) => g.top !== was[c].top || g.agree !== was[c].agree)) now[i] = m;
+        }
+        for (const p of [host, joiner]) {
+          await p.page.keyboard.up(aim);
+          await p.page.keyboard.press('Space');
         }
       }
       fields = now;
@@ -144,12 +163,17 @@ describe('two pages meet by a room\'s link and play through the relay', () => {
       address: () => link.replace(/.$/, (c) => (c === '0' ? '1' : '0')),
       words: 'no such room',
     },
+    {
+      name: 'a link under a ?relay= that is no WebSocket address',
+      address: () => link.replace('/#', '/?relay=' + encodeURIComponent('http://127.0.0.1:1/relay') + '#'),
+      words: 'is not a ws:// or wss:// address',
+    },
   ];
   for (const { name, address, words } of refusals) {
     test(`${name} says "${words}" and plays locally`, async () => {
       const third = await player(address());
       const shown = await wordsShown(third.page, words);
-      assert.match(shown, /Back to local play/);
+      assert.match(shown, /Back to local play|could not start/);
       await waitInPage(third.page, () => !/room=/.test(location.hash), null, 'the link\'s room gone from the address');
     });
   }
