@@ -306,6 +306,9 @@ int64_t Session::ResendNs() const {
 // carry (frames one after another from the oldest); outgoing_.size() for none.
 size_t Session::FirstDue(int64_t nowNs) const {
   if (outgoing_.empty()) return 0;
+  // Over a reliable link a record goes once: not before the other side is in
+  // this match, as it drops the records of a match it has not started yet.
+  if (reliable_ && peerMatch_ != match_) return outgoing_.size();
   const int64_t resend = ResendNs();
   const uint32_t first = outgoing_.front().frame;
   for (size_t i = 0; i < outgoing_.size() && outgoing_[i].frame == first + i; ++i) {
