@@ -5,7 +5,7 @@
 #                     and print how long each phase took
 #   ./build.sh check  build the game, run the unit and architecture tests: the quick loop
 #   ./build.sh web    install what is missing, build the browser page into build-web/page
-#   ./build.sh serve  serve that page on 127.0.0.1 (PORT=... to choose the port)
+#   ./build.sh serve  serve that page and its relay (/relay) on 127.0.0.1 (PORT=... for the port)
 # Extra: ./build.sh build (build only), BUILD_DIR=... to build elsewhere.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -171,7 +171,9 @@ case "${1:-}" in
   serve)
     page=${ANTIPODES_WEB_CACHE:-build-web}/page
     [ -f "$page/index.html" ] || { echo "no page in $page yet: run ./build.sh web first" >&2; exit 1; }
-    exec node web/serve.mjs "$page" "${PORT:-8080}"
+    # The relay beside it on the same origin (/relay), for online play.
+    cmake --build "$BUILD_DIR" -j "$JOBS" --target antipodes-relay >/dev/null
+    exec node web/serve.mjs --relay "$BUILD_DIR/relay/antipodes-relay" "$page" "${PORT:-8080}"
     ;;
   build)
     install_missing

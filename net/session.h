@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "net/input_record.h"
@@ -81,6 +82,12 @@ class Session {
   // --- a match ---
   bool InMatch() const { return phase_ == Phase::kMatch; }
   uint32_t Frame() const { return frame_; }  // frames of the match run so far
+  // The latest state hash of this match here and the frame it was taken after
+  // (0, 0 before the first): what a test compares between the two copies.
+  std::pair<uint32_t, uint32_t> LastCheck() const {
+    if (ownChecks_.empty()) return {0, 0};
+    return {ownChecks_.rbegin()->first, ownChecks_.rbegin()->second};
+  }
   enum class Step { kRun, kWait, kEnded };
   // Frame Frame() is next. With the local side on turn it runs on `local`; else on
   // the other side's record once that is here. kEnded: the match is over on this

@@ -63,6 +63,11 @@ target_link_options(antipodes PRIVATE
   -Wl,-u,antipodes_file_expected -Wl,-u,antipodes_file_arrived -Wl,-u,antipodes_file_missing
   # And the page's buttons press and hold the game's keys (platform/web/page.cpp).
   -Wl,-u,antipodes_page_press -Wl,-u,antipodes_page_hold
+  # The same for online play's controls (web/online.js, net/web/online_page.cpp),
+  # and the browser's WebSocket they use.
+  -Wl,-u,antipodes_online_create -Wl,-u,antipodes_online_join -Wl,-u,antipodes_online_state
+  -Wl,-u,antipodes_online_room -Wl,-u,antipodes_online_words -Wl,-u,antipodes_online_leave
+  -Wl,-u,antipodes_online_check -lwebsocket.js
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
   -sEXPORTED_RUNTIME_METHODS=ccall)
 
@@ -90,6 +95,29 @@ foreach(name IN LISTS ANTIPODES_PAGE_FILES)
     OUTPUT ${ANTIPODES_PAGE_DIR}/${name}
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ASSET_DIR}/${name} ${ANTIPODES_PAGE_DIR}/${name}
     DEPENDS ${ASSET_DIR}/${name}
+    VERBATIM)
+  list(APPEND page_files ${ANTIPODES_PAGE_DIR}/${name})
+endforeach()
+# Online play's controls and the QR code library they load, both only when the
+# player first asks for online play (web/online.js); the library comes from
+# web/tools' lock file, as the Closure Compiler does.
+set(ANTIPODES_QRCODE_JS ${CMAKE_SOURCE_DIR}/web/tools/node_modules/qrcode-generator/qrcode.js
+    CACHE FILEPATH "qrcode-generator's script, which the page's online controls load")
+set(online_files ${CMAKE_SOURCE_DIR}/web/online.js=online.js)
+if(EXISTS ${ANTIPODES_QRCODE_JS})
+  list(APPEND online_files ${ANTIPODES_QRCODE_JS}=qrcode.js)
+else()
+  message(WARNING "no qrcode-generator at ${ANTIPODES_QRCODE_JS}: the page shows room links without a QR code "
+                  "(web/build-page.sh installs it)")
+endif()
+foreach(pair IN LISTS online_files)
+  string(REPLACE "=" ";" pair "${pair}")
+  list(GET pair 0 from)
+  list(GET pair 1 name)
+  add_custom_command(
+    OUTPUT ${ANTIPODES_PAGE_DIR}/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${from} ${ANTIPODES_PAGE_DIR}/${name}
+    DEPENDS ${from}
     VERBATIM)
   list(APPEND page_files ${ANTIPODES_PAGE_DIR}/${name})
 endforeach()

@@ -7,7 +7,9 @@
 // web/finish-page.sh) is sent those, as a static host would; any other file
 // that compresses is gzipped once, and that copy kept for every request after.
 //
-// Usage: node web/serve.mjs FOLDER [PORT]   (no PORT, or 0: a free one)
+// Usage: node web/serve.mjs [--relay BINARY] FOLDER [PORT]   (no PORT, or 0: a free one)
+//   --relay BINARY: starts that antipodes-relay on a free loopback port and
+//   takes the page's WebSocket upgrades under /relay/ to it (web/relay-proxy.mjs).
 // Prints "serving FOLDER at http://127.0.0.1:PORT/" once it listens.
 
 import http from 'node:http';
@@ -18,6 +20,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import { promisify } from 'node:util';
 import { fileURLToPath } from 'node:url';
+import { proxyRelay, startRelay } from './relay-proxy.mjs';
 
 const gzip = promisify(zlib.gzip);
 
@@ -215,7 +218,8 @@ async function handle(root, baseHeaders, request, response) {
 }
 
 // Starts serving folder; resolves to { server, url } once it listens.
-export async function startServer(folder, port = 0) {
+// relayPort: the loopback port of a relay to take /relay/ upgrades to.
+export async function startServer(folder, port = 0, { relayPort = 0 } = {}) {
   const root = await fs.realpath(folder);
   const headers = commonHeaders;
   const server = http.createServer((request, response) => {
@@ -224,6 +228,7 @@ export async function startServer(folder, port = 0) {
       else response.destroy();
     });
   });
+  if (relayPort) proxyRelay(server, relayPort);
   await new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(port, '127.0.0.1', resolve);
@@ -233,12 +238,25 @@ export async function startServer(folder, port = 0) {
 
 if (process.argv[1] && fileURLToPath(import.meta.url) === path.resolve(process.argv[1])) {
   const args = process.argv.slice(2);
+  let relayBinary = '';
+  if (args[0] === '--relay') relayBinary = args.splice(0, 2)[1] || '';
   const [folder, portText = '0'] = args;
   const port = Number(portText);
   if (!folder || !Number.isInteger(port) || port < 0 || port > 65535) {
-    console.error('usage: node web/serve.mjs FOLDER [PORT]');
+    console.error('usage: node web/serve.mjs [--relay BINARY] FOLDER [PORT]');
     process.exit(2);
   }
-  const { url } = await startServer(folder, port);
-  console.log(`serving ${folder} at ${url}`);
+  const relay = relayBinary ? await startRelay(relayBinary) : null;
+  if (relay) {
+    const stop = () => relay.stop().then(() => process.exit(0));
+    process.once('SIGINT', stop);
+    process.once('SIGTERM', stop);
+    relay.child.once('exit', (code) => {
+      console.error(`serve: the relay ended (${code})`);
+      process.exit(1);
+    });
+  }
+  const { url } = await startServer(folder, port, { relayPort: relay ? relay.port : 0 });
+  console.log(`serving ${folder} at ${url}` +
+              (relay ? `, its relay at ${url.replace(/^http/, 'ws')}relay` : ''));
 }
