@@ -46,7 +46,8 @@ CommandLine Wrong(std::string why) {
 
 // The words after --online or --join: the relay's options (each at most once,
 // with a value) and the rest in order. False, with `c` made wrong, on a fault.
-bool ReadRelayOptions(const std::vector<std::string>& args, CommandLine& c, std::vector<std::string>& rest) {
+bool ReadRelayOptions(const std::vector<std::string>& args, CommandLine& c,
+                      std::vector<std::string>& rest) {
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     std::string* value = a == "--relay" ? &c.relay : a == "--relay-ca" ? &c.relayCa : nullptr;
@@ -86,7 +87,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, int defaultPo
   if (first == "--host") {
     if (args.size() > 2) return Wrong("too many arguments");
     if (args.size() == 2 && LooksLikeIpv6(args[1])) return Wrong(kNoIpv6);
-    if (args.size() == 2 && !ParsePort(args[1], c.port)) return Wrong("not a port: " + ShownArgument(args[1]));
+    if (args.size() == 2 && !ParsePort(args[1], c.port))
+      return Wrong("not a port: " + ShownArgument(args[1]));
     c.mode = CommandLine::Mode::kHost;
     return c;
   }
@@ -107,18 +109,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, int defaultPo
       c.mode = CommandLine::Mode::kJoinRoom;
       return c;
     }
-    if (rest.size() != 2) return Wrong("--join needs a room's link or code, or the host and the join code");
-    if (!c.relay.empty() || !c.relayCa.empty()) return Wrong("--relay and --relay-ca go with a room, not a host");
+    if (rest.size() != 2)
+      return Wrong("--join needs a room's link or code, or the host and the join code");
+    if (!c.relay.empty() || !c.relayCa.empty())
+      return Wrong("--relay and --relay-ca go with a room, not a host");
     const std::string& where = rest[0];
     if (LooksLikeIpv6(where)) return Wrong(kNoIpv6);
     const size_t colon = where.rfind(':');
     c.host = where.substr(0, colon);
-    if (colon != std::string::npos &&
-        (!ParsePort(where.substr(colon + 1), c.port) || c.port == 0))
+    if (colon != std::string::npos && (!ParsePort(where.substr(colon + 1), c.port) || c.port == 0))
       return Wrong("not a port: " + ShownArgument(where.substr(colon + 1)));
     if (c.host.empty()) return Wrong("no host given");
     if (!PlausibleHost(c.host)) return Wrong("not a host name: " + ShownArgument(c.host));
-    for (char ch : rest[1]) c.code.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
+    for (char ch : rest[1])
+      c.code.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(ch))));
     c.mode = CommandLine::Mode::kJoin;
     return c;
   }

@@ -16,9 +16,11 @@ int Play(const CommandLine& line) {
   if (line.mode == Mode::kJoin && platform::JoinNetGame(line.host, line.port, line.code) != 0)
     return 1;
   if (line.mode == Mode::kOnline)
-    if (const int status = platform::HostOnlineGame(line.relay, line.relayCa); status != 0) return status;
+    if (const int status = platform::HostOnlineGame(line.relay, line.relayCa); status != 0)
+      return status;
   if (line.mode == Mode::kJoinRoom)
-    if (const int status = platform::JoinOnlineGame(line.invitation, line.relay, line.relayCa); status != 0)
+    if (const int status = platform::JoinOnlineGame(line.invitation, line.relay, line.relayCa);
+        status != 0)
       return status;
   const int status = RunGame();
   platform::End();  // restores the desktop and ends with status 0
@@ -28,11 +30,11 @@ int Play(const CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const CommandLine line =
-      ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc),
-                       platform::kDefaultNetPort);
+  const CommandLine line = ParseCommandLine(
+      std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), platform::kDefaultNetPort);
   using Mode = CommandLine::Mode;
-  if (line.mode == Mode::kWrong || (line.mode == Mode::kJoin && !platform::ValidJoinCode(line.code))) {
+  if (line.mode == Mode::kWrong ||
+      (line.mode == Mode::kJoin && !platform::ValidJoinCode(line.code))) {
     std::fprintf(stderr, "antipodes: %s\n%s",
                  line.mode == Mode::kWrong ? line.wrong.c_str() : kNotACode, kUsage);
     return 2;

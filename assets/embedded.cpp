@@ -4,6 +4,8 @@
 
 #include "platform/files/resources.h"
 
+// Laid out by hand: the formatter cannot read these macro lines.
+// clang-format off
 // The bytes are pulled in by the build's .incbin file, one begin/end pair per file.
 #define ANTIPODES_FILE(n) \
   extern "C" const unsigned char antipodes_file_##n##_begin[], antipodes_file_##n##_end[];
@@ -28,6 +30,7 @@ const Span kSpans[21] = {
     ANTIPODES_SPAN(16), ANTIPODES_SPAN(17), ANTIPODES_SPAN(18), ANTIPODES_SPAN(19),
     ANTIPODES_SPAN(20)};
 #undef ANTIPODES_SPAN
+  // clang-format on
 }  // namespace
 
 void RegisterEmbeddedFiles() {

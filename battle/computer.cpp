@@ -13,8 +13,8 @@ using namespace platform;
 
 namespace {
 
-constexpr int kAimFrames = 120;     // how long the aim is shown before the shot leaves
-constexpr int kNoEnemyFrames = 180; // how long a winner waits before the match ends
+constexpr int kAimFrames = 120;      // how long the aim is shown before the shot leaves
+constexpr int kNoEnemyFrames = 180;  // how long a winner waits before the match ends
 constexpr float kFarTarget = 250.0f;
 
 }  // namespace

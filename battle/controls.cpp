@@ -28,7 +28,7 @@ struct THudButton {
   float left, right;
 };
 constexpr THudButton kHudBar[] = {
-    {Zone::kFlip, 358, 390}, {Zone::kExit, 9, 42}, {Zone::kFire, 182, 217},
+    {Zone::kFlip, 358, 390},     {Zone::kExit, 9, 42},         {Zone::kFire, 182, 217},
     {Zone::kWalkLeft, 167, 181}, {Zone::kWalkRight, 218, 232},
 };
 

@@ -48,8 +48,7 @@ void TLevel::Draw() {
   DrawImage(img, 0, 0);
 }
 
-int TLevel::CheckLine(int x0, int y0, int x1, int y1, int& hitX, int& hitY,
-                      int stopClass) const {
+int TLevel::CheckLine(int x0, int y0, int x1, int y1, int& hitX, int& hitY, int stopClass) const {
   const bool steep = std::abs(y1 - y0) > std::abs(x1 - x0);
   int a = x0, a1 = x1, b = y0, b1 = y1;
   if (steep) {

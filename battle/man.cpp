@@ -45,15 +45,13 @@ void TMan::Logic() {
   const TLevel& l = *level;
   const int probe = y - vert;
   // Off the field counts as open, but gravity only pulls while his feet are on it.
-  if (l.CheckPix(x, probe) != vert && l.CheckPix(x + 1, probe) != vert && InField(y))
-    yVel -= vert;
+  if (l.CheckPix(x, probe) != vert && l.CheckPix(x + 1, probe) != vert && InField(y)) yVel -= vert;
 
   const int n = std::abs(yVel);
   const int step = Sign(yVel);
   for (int i = 0; i < n; ++i) {
     const int p = y - vert;
-    const bool blocked =
-        l.CheckPix(x, p) == vert || l.CheckPix(x + 1, p) == vert || !InField(p);
+    const bool blocked = l.CheckPix(x, p) == vert || l.CheckPix(x + 1, p) == vert || !InField(p);
     if (blocked && step != vert) {
       // A landing is a bounce at half the speed; the rest of the frame's fall is lost.
       yVel = static_cast<int>(static_cast<float>(yVel) * -0.5f);

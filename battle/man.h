@@ -9,11 +9,11 @@ class TMan {
  public:
   TMan() = default;
 
-  int x = 0, y = 0;    // left foot pixel; the feet are (x, y) and (x + 1, y)
-  int yVel = 0;        // pixels per frame along screen y
-  int vert = 0;        // +1 or -1
-  int frame = 0;       // image cell: 1 when vert is +1 (drawn head down)
-  int index = 0;       // palette entry of his tint: 1 - frame
+  int x = 0, y = 0;  // left foot pixel; the feet are (x, y) and (x + 1, y)
+  int yVel = 0;      // pixels per frame along screen y
+  int vert = 0;      // +1 or -1
+  int frame = 0;     // image cell: 1 when vert is +1 (drawn head down)
+  int index = 0;     // palette entry of his tint: 1 - frame
   int live = 0;
   int bx = 0, by = 0, w = 0, h = 0;  // his crater rectangle
   float alpha = 0.0f;                // the crater's fade

@@ -18,8 +18,8 @@ class TShot {
   TShot() = default;
 
   float x = 0.0f, y = 0.0f;
-  float xVel = 0.0f, yVel = 0.0f;  // positive yVel is down the screen
-  int team = 0;                    // the shooter's vert
+  float xVel = 0.0f, yVel = 0.0f;            // positive yVel is down the screen
+  int team = 0;                              // the shooter's vert
   std::vector<std::shared_ptr<TNode>> tail;  // launch point, then one node per frame of flight
   int hit = 0;
   float alpha = 0.0f;

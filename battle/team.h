@@ -21,22 +21,22 @@ class TTeam {
   static constexpr int kHudRows = 16;
 
   std::array<std::shared_ptr<TMan>, kMen> men;
-  int nMan = 0;      // the selected man, who walks and fires
+  int nMan = 0;  // the selected man, who walks and fires
   int vert = 0;
-  int frame = 0;     // max(vert, 0); also the slot of the enemy team
-  int hudY = 0;      // top row of the HUD bar: kHudYBottom for team[0], kHudYTop for team[1]
-  int index = 0;     // 1 - frame: own slot and palette entry
+  int frame = 0;  // max(vert, 0); also the slot of the enemy team
+  int hudY = 0;   // top row of the HUD bar: kHudYBottom for team[0], kHudYTop for team[1]
+  int index = 0;  // 1 - frame: own slot and palette entry
   int human = 0;
   int botCount = 0;  // computer player's frame counter
   int aimDir = 0;    // computer player's horizontal aim direction
 
   // Shared by both teams; they live with the rest of the game's state, which
   // gives their values at load.
-  static inline int& turn = globals.teamShared.turn;       // vert of the team on turn
-  static inline float& angle = globals.teamShared.angle;   // aim, degrees
-  static inline float& power = globals.teamShared.power;   // launch speed, pixels per frame
-  static inline int& dMode = globals.teamShared.dMode;     // 1 while the mouse drags the aim
-  static inline float& scale = globals.teamShared.scale;   // selection marker's scale
+  static inline int& turn = globals.teamShared.turn;      // vert of the team on turn
+  static inline float& angle = globals.teamShared.angle;  // aim, degrees
+  static inline float& power = globals.teamShared.power;  // launch speed, pixels per frame
+  static inline int& dMode = globals.teamShared.dMode;    // 1 while the mouse drags the aim
+  static inline float& scale = globals.teamShared.scale;  // selection marker's scale
   static inline platform::ImagePtr& imgHud = globals.teamShared.imgHud;
   static inline platform::ImagePtr& imgSel = globals.teamShared.imgSel;
 
@@ -67,8 +67,8 @@ class TTeam {
   }
 
   // The two branches of Logic for the team on turn with no shot in play.
-  void BotLogic();    // computer player
-  void HumanLogic();  // player controls
+  void BotLogic();              // computer player
+  void HumanLogic();            // player controls
   void Fire(float x, float y);  // launches a shot from (x, y) along the aim
   void FireHuman();             // Fire from the selected man's launch point
 

@@ -51,10 +51,9 @@ void TTeam::DrawSelection() {
 
 void TTeam::DrawAim() {
   // The tip square is centred on the aim tip, the point the mouse grabs.
-  DrawRect(static_cast<float>(AimCornerX(1.0, 1.5)), static_cast<float>(AimCornerY(1.0, 1.5)),
-           3, 3);
+  DrawRect(static_cast<float>(AimCornerX(1.0, 1.5)), static_cast<float>(AimCornerY(1.0, 1.5)), 3,
+           3);
   // Dots at three quarters, half and a quarter of the way from the launch point.
   for (const double f : {0.75, 0.5, 0.25})
-    DrawRect(static_cast<float>(AimCornerX(f, 0.5)), static_cast<float>(AimCornerY(f, 0.5)), 1,
-             1);
+    DrawRect(static_cast<float>(AimCornerX(f, 0.5)), static_cast<float>(AimCornerY(f, 0.5)), 1, 1);
 }

@@ -20,7 +20,8 @@ int main() {
   glOrtho(0, width, height, 0, -1, 1);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
-  const float x = static_cast<float>(width - 400) / 2.0f, y = static_cast<float>(height - 400) / 2.0f;
+  const float x = static_cast<float>(width - 400) / 2.0f,
+              y = static_cast<float>(height - 400) / 2.0f;
   return bare::RunAt60Hz(w, [&] {
     glColor3f(1.0f, 1.0f, 1.0f);
     glBegin(GL_QUADS);

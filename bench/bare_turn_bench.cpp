@@ -33,13 +33,15 @@ int main() {
   constexpr int kSide = 400;
   std::vector<uint32_t> pixels(kSide * kSide);
   for (int y = 0; y < kSide; ++y)
-    for (int x = 0; x < kSide; ++x) pixels[y * kSide + x] = ((x / 7 + y / 5) % 3 == 0) ? 0xFF000000u : 0xFFFFFFFFu;
+    for (int x = 0; x < kSide; ++x)
+      pixels[y * kSide + x] = ((x / 7 + y / 5) % 3 == 0) ? 0xFF000000u : 0xFFFFFFFFu;
   GLuint texture = 0;
   glGenTextures(1, &texture);
   glBindTexture(GL_TEXTURE_2D, texture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSide, kSide, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSide, kSide, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+               pixels.data());
   glEnable(GL_TEXTURE_2D);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -55,37 +57,45 @@ int main() {
   auto shown = [&] {
     const Uint64 now = SDL_GetPerformanceCounter();
     if (++frames > kSettling)
-      intervalsMs.push_back(static_cast<double>(now - last) * 1000.0 / static_cast<double>(SDL_GetPerformanceFrequency()));
+      intervalsMs.push_back(static_cast<double>(now - last) * 1000.0 /
+                            static_cast<double>(SDL_GetPerformanceFrequency()));
     last = now;
   };
-  const int status = bare::RunAt60Hz(w, [&] {
-    degrees -= 2.0f;
-    glLoadIdentity();
-    glTranslatef(static_cast<float>(width) / 2.0f, static_cast<float>(height) / 2.0f, 0.0f);
-    glRotatef(degrees, 0.0f, 0.0f, 1.0f);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex2f(-half, -half);
-    glTexCoord2f(1, 0);
-    glVertex2f(half, -half);
-    glTexCoord2f(1, 1);
-    glVertex2f(half, half);
-    glTexCoord2f(0, 1);
-    glVertex2f(-half, half);
-    glEnd();
-  }, shown);
+  const int status = bare::RunAt60Hz(
+      w,
+      [&] {
+        degrees -= 2.0f;
+        glLoadIdentity();
+        glTranslatef(static_cast<float>(width) / 2.0f, static_cast<float>(height) / 2.0f, 0.0f);
+        glRotatef(degrees, 0.0f, 0.0f, 1.0f);
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        glBegin(GL_QUADS);
+        glTexCoord2f(0, 0);
+        glVertex2f(-half, -half);
+        glTexCoord2f(1, 0);
+        glVertex2f(half, -half);
+        glTexCoord2f(1, 1);
+        glVertex2f(half, half);
+        glTexCoord2f(0, 1);
+        glVertex2f(-half, half);
+        glEnd();
+      },
+      shown);
 
   constexpr double kTwoTicksMs = 2000.0 / 60.0;
-  const double longest = intervalsMs.empty() ? 0.0 : *std::max_element(intervalsMs.begin(), intervalsMs.end());
-  const auto over = std::count_if(intervalsMs.begin(), intervalsMs.end(), [](double v) { return v > kTwoTicksMs; });
-  std::printf("bare turn at %dx%d (square %d px): %zu intervals, longest %.1f ms, over two ticks: %ld\n", width,
-              height, kSide * scale, intervalsMs.size(), longest, static_cast<long>(over));
+  const double longest =
+      intervalsMs.empty() ? 0.0 : *std::max_element(intervalsMs.begin(), intervalsMs.end());
+  const auto over = std::count_if(intervalsMs.begin(), intervalsMs.end(),
+                                  [](double v) { return v > kTwoTicksMs; });
+  std::printf(
+      "bare turn at %dx%d (square %d px): %zu intervals, longest %.1f ms, over two ticks: %ld\n",
+      width, height, kSide * scale, intervalsMs.size(), longest, static_cast<long>(over));
   const double edges[] = {0, 15, 18, 25, kTwoTicksMs, 50, 100, 1e9};
   for (size_t b = 0; b + 1 < std::size(edges); ++b) {
     const auto n = std::count_if(intervalsMs.begin(), intervalsMs.end(),
                                  [&](double v) { return v >= edges[b] && v < edges[b + 1]; });
-    std::printf("  %5.1f - %5.1f ms  %6ld\n", edges[b], std::min(edges[b + 1], 999.9), static_cast<long>(n));
+    std::printf("  %5.1f - %5.1f ms  %6ld\n", edges[b], std::min(edges[b + 1], 999.9),
+                static_cast<long>(n));
   }
   return status;
 }

@@ -19,7 +19,8 @@ inline volatile std::sig_atomic_t quitAsked = 0;
 inline void OfferOnlyVisibleVideoDrivers() {
   const char* chosen = std::getenv("SDL_VIDEODRIVER");
   if (chosen != nullptr && *chosen != '\0') return;
-  const bool waylandPossible = std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("XDG_RUNTIME_DIR") != nullptr;
+  const bool waylandPossible =
+      std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("XDG_RUNTIME_DIR") != nullptr;
   std::string list;
   for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
     const std::string name = SDL_GetVideoDriver(i);
@@ -59,8 +60,9 @@ inline GameWindow OpenGameWindow(const char* program) {
   SDL_Rect bounds{};
   SDL_GetDisplayBounds(0, &bounds);
   GameWindow w;
-  w.window = SDL_CreateWindow("Antipodes", bounds.x, bounds.y, bounds.w, bounds.h,
-                              SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
+  w.window = SDL_CreateWindow(
+      "Antipodes", bounds.x, bounds.y, bounds.w, bounds.h,
+      SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI);
   if (w.window == nullptr) fail();
   w.context = SDL_GL_CreateContext(w.window);
   if (w.context == nullptr) fail();
@@ -74,7 +76,8 @@ inline GameWindow OpenGameWindow(const char* program) {
 // the game's pacer does, so that the program idles instead of spinning.
 // `shown`, if given, is called as each swap returns.
 template <typename Draw, typename Shown = void (*)()>
-int RunAt60Hz(const GameWindow& w, Draw draw, Shown shown = [] {}) {
+int RunAt60Hz(
+    const GameWindow& w, Draw draw, Shown shown = [] {}) {
   const Uint64 period = SDL_GetPerformanceFrequency() / 60;
   Uint64 due = SDL_GetPerformanceCounter();
   bool running = true;

@@ -33,12 +33,14 @@ struct TexturedQuad {
   }
 
   void Init() {
-    const GLuint vs = Shader(GL_VERTEX_SHADER,
-                             "#version 120\nattribute vec2 position; attribute vec2 texel; varying vec2 uv;\n"
-                             "void main() { gl_Position = vec4(position, 0.0, 1.0); uv = texel; }\n");
-    const GLuint fs = Shader(GL_FRAGMENT_SHADER,
-                             "#version 120\nuniform sampler2D image; varying vec2 uv;\n"
-                             "void main() { gl_FragColor = texture2D(image, uv) * vec4(1.0, 1.0, 1.0, 0.01); }\n");
+    const GLuint vs =
+        Shader(GL_VERTEX_SHADER,
+               "#version 120\nattribute vec2 position; attribute vec2 texel; varying vec2 uv;\n"
+               "void main() { gl_Position = vec4(position, 0.0, 1.0); uv = texel; }\n");
+    const GLuint fs = Shader(
+        GL_FRAGMENT_SHADER,
+        "#version 120\nuniform sampler2D image; varying vec2 uv;\n"
+        "void main() { gl_FragColor = texture2D(image, uv) * vec4(1.0, 1.0, 1.0, 0.01); }\n");
     program = glCreateProgram();
     glAttachShader(program, vs);
     glAttachShader(program, fs);
@@ -49,7 +51,8 @@ struct TexturedQuad {
     glDeleteShader(fs);
     glUseProgram(program);
     // A quad the size of a 284 x 125 picture in the middle of a 1024 x 768 screen.
-    const float quad[] = {-0.277f, 0.163f, 0, 0, 0.277f, 0.163f, 1, 0, 0.277f, -0.163f, 1, 1, -0.277f, -0.163f, 0, 1};
+    const float quad[] = {-0.277f, 0.163f,  0, 0, 0.277f,  0.163f,  1, 0,
+                          0.277f,  -0.163f, 1, 1, -0.277f, -0.163f, 0, 1};
     glGenBuffers(1, &buffer);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
@@ -62,7 +65,8 @@ struct TexturedQuad {
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 284, 125, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 284, 125, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                 pixels.data());
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   }

@@ -81,7 +81,8 @@ struct MatchScene {
     Cls();
     DrawImage(terrain, 0, 0);
     for (int i = 0; i < 16; ++i) {  // eight men a side, one of them walking
-      const float x = 20.0f + static_cast<float>(i % 8) * 45.0f + (i == 3 ? static_cast<float>(frame % 40) : 0.0f);
+      const float x = 20.0f + static_cast<float>(i % 8) * 45.0f +
+                      (i == 3 ? static_cast<float>(frame % 40) : 0.0f);
       const float y = i < 8 ? 150.0f : 250.0f;
       SetRotation(i < 8 ? 0.0f : 180.0f);
       DrawImage(men, x, y, frame / 8 % 4);
@@ -98,12 +99,14 @@ struct MatchScene {
     for (int i = 0; i < 300; ++i) {
       SetAlpha(static_cast<float>(i) / 300.0f);
       const float t0 = static_cast<float>(i), t1 = t0 + 1.0f;
-      DrawLine(50 + t0, 300 - t0 * 0.8f + t0 * t0 * 0.002f, 50 + t1, 300 - t1 * 0.8f + t1 * t1 * 0.002f);
+      DrawLine(50 + t0, 300 - t0 * 0.8f + t0 * t0 * 0.002f, 50 + t1,
+               300 - t1 * 0.8f + t1 * t1 * 0.002f);
     }
     SetAlpha(1);
     for (int i = 0; i < 100; ++i) {  // button plates and blast squares
       SetColor(i * 2, 255 - i * 2, 128);
-      DrawRect(static_cast<float>(i % 20) * 20.0f, 30.0f + static_cast<float>(i / 20) * 12.0f, 16, 8);
+      DrawRect(static_cast<float>(i % 20) * 20.0f, 30.0f + static_cast<float>(i / 20) * 12.0f, 16,
+               8);
     }
     SetColor(255, 255, 255);
   }
@@ -122,14 +125,18 @@ class TimedBackend final : public Backend {
   explicit TimedBackend(std::shared_ptr<Backend> real) : real_(std::move(real)) {}
 
   DesktopMode Desktop() override { return real_->Desktop(); }
-  bool OpenDisplay(const DesktopMode& mode, std::string& error) override { return real_->OpenDisplay(mode, error); }
+  bool OpenDisplay(const DesktopMode& mode, std::string& error) override {
+    return real_->OpenDisplay(mode, error);
+  }
   int DrawableWidth() override { return real_->DrawableWidth(); }
   int DrawableHeight() override { return real_->DrawableHeight(); }
   int WindowWidth() override { return real_->WindowWidth(); }
   int WindowHeight() override { return real_->WindowHeight(); }
   void MovePointer(float x, float y) override { real_->MovePointer(x, y); }
   void Upload(Image& image) override { real_->Upload(image); }
-  void Present(const std::vector<DrawOp>& ops, const PixelRect& damage) override { real_->Present(ops, damage); }
+  void Present(const std::vector<DrawOp>& ops, const PixelRect& damage) override {
+    real_->Present(ops, damage);
+  }
   void PresentUnchanged() override {
     const int64_t t0 = ThreadNs();
     real_->PresentUnchanged();
@@ -137,7 +144,9 @@ class TimedBackend final : public Backend {
   }
   void FirstFrameShown() override { real_->FirstFrameShown(); }
   void PumpEvents(InputState& input) override { real_->PumpEvents(input); }
-  void WaitUntil(int64_t deadlineNs, InputState& input) override { real_->WaitUntil(deadlineNs, input); }
+  void WaitUntil(int64_t deadlineNs, InputState& input) override {
+    real_->WaitUntil(deadlineNs, input);
+  }
   int64_t NowNs() override { return real_->NowNs(); }
   AudioDevice& Audio() override { return real_->Audio(); }
   [[noreturn]] void Exit(int status) override {
@@ -255,7 +264,8 @@ int main(int argc, char** argv) {
   timed = backend.get();
   InstallBackend(std::move(backend));
   SetGraphicsDriver(kGraphicsBackBuffer);
-  Graphics(DesktopWidth(), DesktopHeight(), DesktopDepth(), DesktopHertz(), 0);  // exits 1 without a display
+  Graphics(DesktopWidth(), DesktopHeight(), DesktopDepth(), DesktopHertz(),
+           0);  // exits 1 without a display
   SetUpCanvas(4);
   SetClsColor(127, 127, 127);
   SetBlend(3);
@@ -264,7 +274,8 @@ int main(int argc, char** argv) {
   const int64_t wall0 = WallNs(), cpu0 = ThreadNs();
   Scene().Draw();
   Flip();
-  std::printf("first frame: %.1f ms wall, %.1f ms main-thread CPU\n", static_cast<double>(WallNs() - wall0) / 1e6,
+  std::printf("first frame: %.1f ms wall, %.1f ms main-thread CPU\n",
+              static_cast<double>(WallNs() - wall0) / 1e6,
               static_cast<double>(ThreadNs() - cpu0) / 1e6);
   for (int i = 0; i < 30; ++i) {  // settle into the 60 Hz pace
     Scene().Draw();

@@ -53,10 +53,10 @@ int64_t CpuNs(clockid_t clock) {
 }
 
 struct Frame {
-  int64_t shownNs = 0;    // when Present or PresentUnchanged returned
-  int64_t workNs = 0;     // from the end of the previous wait to handing the frame over
-  int64_t uploadNs = 0;   // image uploads of this frame
-  int64_t presentNs = 0;  // drawing and swapping (or standing)
+  int64_t shownNs = 0;       // when Present or PresentUnchanged returned
+  int64_t workNs = 0;        // from the end of the previous wait to handing the frame over
+  int64_t uploadNs = 0;      // image uploads of this frame
+  int64_t presentNs = 0;     // drawing and swapping (or standing)
   int64_t processCpuNs = 0;  // every thread's CPU time since the previous frame
   int64_t mainCpuNs = 0;     // of that, the game's own thread
   int uploads = 0;
@@ -86,7 +86,9 @@ class RecordingBackend final : public Backend {
   void Present(const std::vector<DrawOp>& ops, const PixelRect& damage) override {
     Shown(false, [&] { real_->Present(ops, damage); });
   }
-  void PresentUnchanged() override { Shown(true, [&] { real_->PresentUnchanged(); }); }
+  void PresentUnchanged() override {
+    Shown(true, [&] { real_->PresentUnchanged(); });
+  }
   void FirstFrameShown() override { real_->FirstFrameShown(); }
   void PumpEvents(InputState& input) override { real_->PumpEvents(input); }
   void WaitUntil(int64_t deadlineNs, InputState& input) override {
@@ -122,8 +124,9 @@ class RecordingBackend final : public Backend {
     lastProcessCpu_ = process;
     lastMainCpu_ = main;
     if (frames_.empty() || frames_.back().phase != f.phase) {
-      std::printf("phase=%s t=%.3f\n", f.phase.c_str(),
-                  frames_.empty() ? 0.0 : static_cast<double>(f.shownNs - frames_.front().shownNs) / 1e9);
+      std::printf(
+          "phase=%s t=%.3f\n", f.phase.c_str(),
+          frames_.empty() ? 0.0 : static_cast<double>(f.shownNs - frames_.front().shownNs) / 1e9);
       if (f.phase == "menu" && !menuSeen_) {
         menuSeen_ = true;
         std::printf("menu_rotation=%d\n", screenRot);
@@ -158,7 +161,8 @@ void Report(const std::vector<Frame>& frames) {
     size_t end;  // index of the frame that ended it
   };
   std::vector<Interval> all;
-  for (size_t i = 1; i < frames.size(); ++i) all.push_back({Ms(frames[i].shownNs - frames[i - 1].shownNs), i});
+  for (size_t i = 1; i < frames.size(); ++i)
+    all.push_back({Ms(frames[i].shownNs - frames[i - 1].shownNs), i});
 
   auto where = [&](size_t i) {
     const std::string& a = frames[i - 1].phase;
@@ -168,27 +172,35 @@ void Report(const std::vector<Frame>& frames) {
   const int64_t start = frames.front().shownNs;
   int skipped = 0;
   for (const Frame& f : frames) skipped += f.skipped ? 1 : 0;
-  std::printf("\n%zu frames over %.1f s: %zu drawn and shown, %d unchanged (not redrawn)\n", frames.size(),
-              static_cast<double>(frames.back().shownNs - start) / 1e9, frames.size() - skipped, skipped);
+  std::printf("\n%zu frames over %.1f s: %zu drawn and shown, %d unchanged (not redrawn)\n",
+              frames.size(), static_cast<double>(frames.back().shownNs - start) / 1e9,
+              frames.size() - skipped, skipped);
 
   std::vector<Interval> sorted = all;
-  std::sort(sorted.begin(), sorted.end(), [](const Interval& x, const Interval& y) { return x.ms > y.ms; });
+  std::sort(sorted.begin(), sorted.end(),
+            [](const Interval& x, const Interval& y) { return x.ms > y.ms; });
   const Interval& worst = sorted.front();
-  std::printf("longest interval: %.1f ms (%s, ending at t=%.3f s) -- goal: at most %.1f ms: %s\n", worst.ms,
-              where(worst.end).c_str(), static_cast<double>(frames[worst.end].shownNs - start) / 1e9, kTwoTicksMs,
+  std::printf("longest interval: %.1f ms (%s, ending at t=%.3f s) -- goal: at most %.1f ms: %s\n",
+              worst.ms, where(worst.end).c_str(),
+              static_cast<double>(frames[worst.end].shownNs - start) / 1e9, kTwoTicksMs,
               worst.ms <= kTwoTicksMs ? "met" : "MISSED");
   std::printf("intervals over two ticks: %zu\n",
-              static_cast<size_t>(std::count_if(all.begin(), all.end(), [&](const Interval& v) { return v.ms > kTwoTicksMs; })));
+              static_cast<size_t>(std::count_if(
+                  all.begin(), all.end(), [&](const Interval& v) { return v.ms > kTwoTicksMs; })));
 
-  std::printf("\nthe ten longest intervals and what the frame that ended each spent its time on:\n");
-  std::printf("  (cpu ms: every thread's CPU over the interval; far less than the interval is a wait for the machine)\n");
-  std::printf("  %9s  %8s  %-26s  %8s  %10s  %10s  %7s\n", "interval", "t (s)", "where", "work ms", "upload ms",
-              "present ms", "cpu ms");
+  std::printf(
+      "\nthe ten longest intervals and what the frame that ended each spent its time on:\n");
+  std::printf(
+      "  (cpu ms: every thread's CPU over the interval; far less than the interval is a wait for "
+      "the machine)\n");
+  std::printf("  %9s  %8s  %-26s  %8s  %10s  %10s  %7s\n", "interval", "t (s)", "where", "work ms",
+              "upload ms", "present ms", "cpu ms");
   for (size_t k = 0; k < sorted.size() && k < 10; ++k) {
     const Frame& f = frames[sorted[k].end];
     std::printf("  %6.1f ms  %8.3f  %-26s  %8.2f  %6.2f (%d)  %10.2f  %7.2f%s\n", sorted[k].ms,
-                static_cast<double>(f.shownNs - start) / 1e9, where(sorted[k].end).c_str(), Ms(f.workNs),
-                Ms(f.uploadNs), f.uploads, Ms(f.presentNs), Ms(f.processCpuNs), f.skipped ? " unchanged" : "");
+                static_cast<double>(f.shownNs - start) / 1e9, where(sorted[k].end).c_str(),
+                Ms(f.workNs), Ms(f.uploadNs), f.uploads, Ms(f.presentNs), Ms(f.processCpuNs),
+                f.skipped ? " unchanged" : "");
   }
 
   // Per phase, in the order phases first appear; a change of phase is its own row.
@@ -209,34 +221,44 @@ void Report(const std::vector<Frame>& frames) {
     ++(f.skipped ? c.unchanged : c.drawn);
     c.mainNs += f.mainCpuNs;
   }
-  std::printf("\nby phase (>2 tk: intervals over two ticks; unchanged: frames equal to the one shown, not redrawn;\n"
-              "CPU: all threads, per frame):\n"
-              "  %-26s  %9s  %9s  %9s  %6s  %10s  %9s  %9s  %9s\n",
-              "phase", "intervals", "median ms", "longest", ">2 tk", "unchanged", "cpu drawn", "cpu same", "cpu main");
+  std::printf(
+      "\nby phase (>2 tk: intervals over two ticks; unchanged: frames equal to the one shown, not "
+      "redrawn;\n"
+      "CPU: all threads, per frame):\n"
+      "  %-26s  %9s  %9s  %9s  %6s  %10s  %9s  %9s  %9s\n",
+      "phase", "intervals", "median ms", "longest", ">2 tk", "unchanged", "cpu drawn", "cpu same",
+      "cpu main");
   for (const std::string& w : order) {
     std::vector<double> v = byPhase[w];
     std::sort(v.begin(), v.end());
     const Cpu& c = cpu[w];
     auto per = [](int64_t ns, int n) { return n > 0 ? Ms(ns) / n : 0.0; };
-    const auto overTwoTicks = std::count_if(v.begin(), v.end(), [&](double ms) { return ms > kTwoTicksMs; });
-    std::printf("  %-26s  %9zu  %9.2f  %9.2f  %6ld  %9.0f%%  %9.2f  %9.2f  %9.2f\n", w.c_str(), v.size(),
-                v[v.size() / 2], v.back(), static_cast<long>(overTwoTicks), 100.0 * c.unchanged / static_cast<double>(v.size()),
-                per(c.drawnNs, c.drawn), per(c.unchangedNs, c.unchanged), per(c.mainNs, c.drawn + c.unchanged));
+    const auto overTwoTicks =
+        std::count_if(v.begin(), v.end(), [&](double ms) { return ms > kTwoTicksMs; });
+    std::printf("  %-26s  %9zu  %9.2f  %9.2f  %6ld  %9.0f%%  %9.2f  %9.2f  %9.2f\n", w.c_str(),
+                v.size(), v[v.size() / 2], v.back(), static_cast<long>(overTwoTicks),
+                100.0 * c.unchanged / static_cast<double>(v.size()), per(c.drawnNs, c.drawn),
+                per(c.unchangedNs, c.unchanged), per(c.mainNs, c.drawn + c.unchanged));
   }
-  std::printf("  (cpu columns in ms of CPU per frame; at 60 frames a second, 1 ms a frame is 6%% of a core)\n");
+  std::printf(
+      "  (cpu columns in ms of CPU per frame; at 60 frames a second, 1 ms a frame is 6%% of a "
+      "core)\n");
 
   const double edges[] = {0, 10, 15, 16, 17, 18, 20, 25, kTwoTicksMs, 50, 100, 1e9};
   std::printf("\nhistogram of intervals:\n");
   for (size_t b = 0; b + 1 < std::size(edges); ++b) {
-    const auto n = std::count_if(all.begin(), all.end(), [&](const Interval& v) { return v.ms >= edges[b] && v.ms < edges[b + 1]; });
+    const auto n = std::count_if(all.begin(), all.end(), [&](const Interval& v) {
+      return v.ms >= edges[b] && v.ms < edges[b + 1];
+    });
     char label[48];
     if (edges[b + 1] >= 1e9)
       std::snprintf(label, sizeof label, ">= %.1f ms", edges[b]);
     else
       std::snprintf(label, sizeof label, "%5.1f - %5.1f ms", edges[b], edges[b + 1]);
     std::printf("  %-18s %6ld  %s\n", label, static_cast<long>(n),
-                std::string(static_cast<size_t>(std::min<long>(60, (n * 60 + static_cast<long>(all.size()) - 1) /
-                                                                        static_cast<long>(all.size()))),
+                std::string(static_cast<size_t>(
+                                std::min<long>(60, (n * 60 + static_cast<long>(all.size()) - 1) /
+                                                       static_cast<long>(all.size()))),
                             '#')
                     .c_str());
   }

@@ -12,9 +12,9 @@
 #include "battle/team.h"
 #include "palette/palette.h"
 #include "platform/backend.h"
+#include "platform/files/resources.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
-#include "platform/files/resources.h"
 #include "state/globals.h"
 #include "tests/support/headless_game.h"
 

@@ -23,7 +23,8 @@ constexpr int64_t kFrameNs = 16666667;
 // A link end that notes when each datagram came.
 class Watched final : public Transport {
  public:
-  Watched(std::shared_ptr<Transport> inner, const int64_t& now) : inner_(std::move(inner)), now_(now) {}
+  Watched(std::shared_ptr<Transport> inner, const int64_t& now)
+      : inner_(std::move(inner)), now_(now) {}
   void Send(std::span<const uint8_t> packet) override { inner_->Send(packet); }
   bool Receive(std::vector<uint8_t>& packet) override {
     if (!inner_->Receive(packet)) return false;
@@ -79,8 +80,13 @@ Gaps Measure(double hours, bool inMatch, uint32_t seed) {
     now += kFrameNs;
     host.Service(now);
     if (inMatch) {
-      InputRecord local{.x = static_cast<float>(f % 400), .y = 10.0f, .mouseHits = 0, .spaceHits = 0,
-                        .mouseDown = false, .viewAtRest = true, .keysDown = 0};
+      InputRecord local{.x = static_cast<float>(f % 400),
+                        .y = 10.0f,
+                        .mouseHits = 0,
+                        .spaceHits = 0,
+                        .mouseDown = false,
+                        .viewAtRest = true,
+                        .keysDown = 0};
       host.BeginFrame(true, local, use);
       host.Service(now);
       host.EndFrame(true, std::nullopt);
@@ -99,20 +105,23 @@ Gaps Measure(double hours, bool inMatch, uint32_t seed) {
 
 int main(int argc, char** argv) {
   const double hours = argc > 1 ? std::max(0.01, std::atof(argv[1])) : 10.0;
-  std::printf("%.2f simulated hours each, 25%% of datagrams lost at random each way, 1-2 frames of delay\n",
-              hours);
-  std::printf("phase  | longest gap received: host, joiner | datagrams received: host, joiner | gave up\n");
+  std::printf(
+      "%.2f simulated hours each, 25%% of datagrams lost at random each way, 1-2 frames of delay\n",
+      hours);
+  std::printf(
+      "phase  | longest gap received: host, joiner | datagrams received: host, joiner | gave up\n");
   for (const bool inMatch : {false, true}) {
     const Gaps g = Measure(hours, inMatch, inMatch ? 11 : 5);
-    std::printf("%-6s | %6.3f s %6.3f s | %10llu %10llu | %s\n", inMatch ? "match" : "menu", g.hostS, g.joinerS,
-                static_cast<unsigned long long>(g.hostCount), static_cast<unsigned long long>(g.joinerCount),
-                g.givenUp ? "YES" : "no");
+    std::printf("%-6s | %6.3f s %6.3f s | %10llu %10llu | %s\n", inMatch ? "match" : "menu",
+                g.hostS, g.joinerS, static_cast<unsigned long long>(g.hostCount),
+                static_cast<unsigned long long>(g.joinerCount), g.givenUp ? "YES" : "no");
   }
   // The quietest side sends at least every heartbeat: a silence of 4 s needs
   // every datagram of 4 s in a row lost.
   const double beats = static_cast<double>(kSilenceNs) / static_cast<double>(kHeartbeatNs);
-  std::printf("a run of %.0f heartbeats all lost, at 25%% each: %.1e; at one chance per heartbeat for a "
-              "year of play: %.1e\n",
-              beats, std::pow(0.25, beats), std::pow(0.25, beats) * 365.0 * 24 * 3600 * 10);
+  std::printf(
+      "a run of %.0f heartbeats all lost, at 25%% each: %.1e; at one chance per heartbeat for a "
+      "year of play: %.1e\n",
+      beats, std::pow(0.25, beats), std::pow(0.25, beats) * 365.0 * 24 * 3600 * 10);
   return 0;
 }

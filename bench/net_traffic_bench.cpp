@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "battle/team.h"
+#include "net/session.h"
 #include "platform/input/keys.h"
 #include "platform/layer/layer_state.h"
-#include "net/session.h"
 #include "state/globals.h"
 #include "tests/support/memory_link.h"
 #include "tests/support/reliable_link.h"
@@ -40,9 +40,12 @@ FrameInput Player(uint32_t f) {
   const float bar = (f / 300) % 2 == 0 ? 381.0f : 18.0f;
   in.x = 60.0f + static_cast<float>(f % 280);
   in.y = 120.0f + static_cast<float>(f % 90);
-  if (t < 60) in.held = {kKeyB};
-  else if (t < 100) in.x = 225.0f, in.y = bar, in.down = true;
-  else if (t == 150 || t == 152) in.x = 200.0f, in.y = t == 150 ? 381.0f : 18.0f, in.presses = 1;
+  if (t < 60)
+    in.held = {kKeyB};
+  else if (t < 100)
+    in.x = 225.0f, in.y = bar, in.down = true;
+  else if (t == 150 || t == 152)
+    in.x = 200.0f, in.y = t == 150 ? 381.0f : 18.0f, in.presses = 1;
   return in;
 }
 
@@ -67,7 +70,8 @@ Run Measure(int oneWayMin, int oneWayMax, double loss, int matchSeconds) {
     ++round;
   };
   auto bytes = [&](int side) {
-    return static_cast<double>(link.BytesTowards(side) + kEnetBytesPerDatagram * link.PacketsTowards(side));
+    return static_cast<double>(link.BytesTowards(side) +
+                               kEnetBytesPerDatagram * link.PacketsTowards(side));
   };
   while (!host.session->Connected() || !joiner.session->Connected()) step(nullptr);
   const double m0Up = bytes(1), m0Down = bytes(0);
@@ -76,7 +80,8 @@ Run Measure(int oneWayMin, int oneWayMax, double loss, int matchSeconds) {
   Run r{};
   r.menuUp = (bytes(1) - m0Up) / (kMenuRounds * kFrameS);
   r.menuDown = (bytes(0) - m0Down) / (kMenuRounds * kFrameS);
-  host.With([] { ApplyInput({.x = 200.0f, .y = 292.0f, .down = false, .presses = 1, .held = {}}); });
+  host.With(
+      [] { ApplyInput({.x = 200.0f, .y = 292.0f, .down = false, .presses = 1, .held = {}}); });
   while (!host.session->InMatch() || !joiner.session->InMatch()) step(Player);
   const double a0Up = bytes(1), a0Down = bytes(0);
   const int rounds = matchSeconds * 60;
@@ -108,7 +113,8 @@ struct RelayRun {
 
 RelayRun MeasureRelay(int oneWayFrames, int matchSeconds) {
   ReliableLink link(oneWayFrames);
-  GameCopy host(std::make_shared<Session>(Role::kHost, "0Z7QX2MVT9", link.End(0), [] { return 99u; }));
+  GameCopy host(
+      std::make_shared<Session>(Role::kHost, "0Z7QX2MVT9", link.End(0), [] { return 99u; }));
   GameCopy joiner(std::make_shared<Session>(Role::kJoiner, "0Z7QX2MVT9", link.End(1)));
   std::vector<int> hostRound, joinRound;
   int round = 0;
@@ -126,11 +132,13 @@ RelayRun MeasureRelay(int oneWayFrames, int matchSeconds) {
   auto bytes = [&](int side, size_t from, bool masked) {
     double sum = 0;
     const auto& sent = link.SentTowards(side);
-    for (size_t i = from; i < sent.size(); ++i) sum += static_cast<double>(Framed(sent[i].size(), masked));
+    for (size_t i = from; i < sent.size(); ++i)
+      sum += static_cast<double>(Framed(sent[i].size(), masked));
     return sum;
   };
   while (!host.session->Connected() || !joiner.session->Connected()) step(nullptr);
-  host.With([] { ApplyInput({.x = 200.0f, .y = 292.0f, .down = false, .presses = 1, .held = {}}); });
+  host.With(
+      [] { ApplyInput({.x = 200.0f, .y = 292.0f, .down = false, .presses = 1, .held = {}}); });
   while (!host.session->InMatch() || !joiner.session->InMatch()) step(Player);
   const size_t toJoiner = link.SentTowards(1).size(), toHost = link.SentTowards(0).size();
   const int rounds = matchSeconds * 60;
@@ -163,25 +171,29 @@ int main(int argc, char** argv) {
     int minDelay, maxDelay;  // frames each way
     double loss;             // chance a datagram is lost, each way
   };
-  const Case cases[] = {
-      {"~1 ms", 0, 0, 0}, {"~50 ms", 1, 2, 0}, {"~150 ms", 4, 5, 0}, {"~50 ms, 25% lost", 1, 2, 0.25}};
-  std::printf("round trip | menu B/s host->joiner, joiner->host | match B/s host->joiner, joiner->host | "
-              "frames the other screen is behind: mean, 95%%, max\n");
+  const Case cases[] = {{"~1 ms", 0, 0, 0},
+                        {"~50 ms", 1, 2, 0},
+                        {"~150 ms", 4, 5, 0},
+                        {"~50 ms, 25% lost", 1, 2, 0.25}};
+  std::printf(
+      "round trip | menu B/s host->joiner, joiner->host | match B/s host->joiner, joiner->host | "
+      "frames the other screen is behind: mean, 95%%, max\n");
   for (const Case& c : cases) {
     const Run r = Measure(c.minDelay, c.maxDelay, c.loss, seconds);
-    std::printf("%-17s | %6.0f %6.0f | %6.0f %6.0f | %4.1f %4.0f %4.0f\n", c.rtt, r.menuUp, r.menuDown,
-                r.matchUp, r.matchDown, r.meanBehind, r.p95Behind, r.maxBehind);
+    std::printf("%-17s | %6.0f %6.0f | %6.0f %6.0f | %4.1f %4.0f %4.0f\n", c.rtt, r.menuUp,
+                r.menuDown, r.matchUp, r.matchDown, r.meanBehind, r.p95Behind, r.maxBehind);
   }
-  std::printf("\nthrough the relay (reliable link, each record once) | B/s a seat sends, gets: host seat, "
-              "joiner seat | frames behind: mean, max\n");
+  std::printf(
+      "\nthrough the relay (reliable link, each record once) | B/s a seat sends, gets: host seat, "
+      "joiner seat | frames behind: mean, max\n");
   const struct {
     const char* rtt;
     int oneWay;  // frames each way, relay included
   } relayCases[] = {{"~33 ms", 1}, {"~67 ms", 2}, {"~150 ms", 4}};
   for (const auto& c : relayCases) {
     const RelayRun r = MeasureRelay(c.oneWay, seconds);
-    std::printf("%-17s | %6.0f %6.0f | %6.0f %6.0f | %4.1f %4.0f\n", c.rtt, r.hostUp, r.hostDown, r.joinerUp,
-                r.joinerDown, r.meanBehind, r.maxBehind);
+    std::printf("%-17s | %6.0f %6.0f | %6.0f %6.0f | %4.1f %4.0f\n", c.rtt, r.hostUp, r.hostDown,
+                r.joinerUp, r.joinerDown, r.meanBehind, r.maxBehind);
   }
   return 0;
 }

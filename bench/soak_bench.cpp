@@ -32,9 +32,9 @@
 #include "assets/embedded.h"
 #include "battle/match.h"
 #include "palette/palette.h"
+#include "platform/files/resources.h"
 #include "platform/headless/headless_backend.h"
 #include "platform/platform.h"
-#include "platform/files/resources.h"
 #include "state/globals.h"
 #include "tests/support/headless_game.h"
 #include "tests/unit/match_invariants.h"
@@ -109,8 +109,8 @@ class Worker {
     if (team[1]) lastMan = team[1]->men[7];
 
     StartSeededMatch(seed, game[0], game[1]);
-    if (!lastLevel.expired() || !lastTeam0.expired() || !lastTeam1.expired() || !lastShot.expired() ||
-        !lastMan.expired())
+    if (!lastLevel.expired() || !lastTeam0.expired() || !lastTeam1.expired() ||
+        !lastShot.expired() || !lastMan.expired())
       Report(seed, 0, "the last match's objects outlived the start of this one");
 
     mi::Checker checker(*backend_);
@@ -134,7 +134,10 @@ class Worker {
 
     if (human) {
       ++t_.human;
-      if (gameOn != 0) ++t_.humanCut; else ++t_.humanEnded;
+      if (gameOn != 0)
+        ++t_.humanCut;
+      else
+        ++t_.humanEnded;
       return;
     }
     ++t_.computer;
@@ -176,20 +179,23 @@ class Worker {
 };
 
 void WriteTally(FILE* f, const Tally& t) {
-  std::fprintf(f, "T %" PRId64 " %" PRId64 " %" PRId64 " %" PRId64 " %" PRId64 " %" PRId64 " %" PRId64
+  std::fprintf(f,
+               "T %" PRId64 " %" PRId64 " %" PRId64 " %" PRId64 " %" PRId64 " %" PRId64 " %" PRId64
                " %" PRId64 " %" PRId64 " %" PRId64 " %" PRId64 " %" PRId64,
-               t.computer, t.won, t.stalemates, t.wrongEnds, t.human, t.humanEnded, t.humanCut, t.frames,
-               t.wonFrames, t.longestWon, t.shots, t.survivors);
+               t.computer, t.won, t.stalemates, t.wrongEnds, t.human, t.humanEnded, t.humanCut,
+               t.frames, t.wonFrames, t.longestWon, t.shots, t.survivors);
   for (const int64_t b : t.broken) std::fprintf(f, " %" PRId64, b);
   std::fprintf(f, "\n");
 }
 
 bool ReadTally(const char* line, Tally& t) {
   int used = 0;
-  if (std::sscanf(line, "T %" SCNd64 " %" SCNd64 " %" SCNd64 " %" SCNd64 " %" SCNd64 " %" SCNd64
+  if (std::sscanf(line,
+                  "T %" SCNd64 " %" SCNd64 " %" SCNd64 " %" SCNd64 " %" SCNd64 " %" SCNd64
                   " %" SCNd64 " %" SCNd64 " %" SCNd64 " %" SCNd64 " %" SCNd64 " %" SCNd64 "%n",
-                  &t.computer, &t.won, &t.stalemates, &t.wrongEnds, &t.human, &t.humanEnded, &t.humanCut,
-                  &t.frames, &t.wonFrames, &t.longestWon, &t.shots, &t.survivors, &used) != 12)
+                  &t.computer, &t.won, &t.stalemates, &t.wrongEnds, &t.human, &t.humanEnded,
+                  &t.humanCut, &t.frames, &t.wonFrames, &t.longestWon, &t.shots, &t.survivors,
+                  &used) != 12)
     return false;
   const char* p = line + used;
   for (int64_t& b : t.broken) {
@@ -252,12 +258,13 @@ bool ParseArgs(int argc, char** argv, Options& o) {
 int main(int argc, char** argv) {
   Options o;
   if (!ParseArgs(argc, argv, o)) {
-    std::fprintf(stderr, "usage: %s [MATCHES] [--human N] [--seed S] [--jobs J] [--cap FRAMES]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s [MATCHES] [--human N] [--seed S] [--jobs J] [--cap FRAMES]\n",
+                 argv[0]);
     return 2;
   }
   std::printf("soak: %" PRId64 " computer matches and %" PRId64
-              " with random human input, seeds from %" PRIu32 ", %d worker%s, stalemate after %" PRId64
-              " frames\n",
+              " with random human input, seeds from %" PRIu32
+              ", %d worker%s, stalemate after %" PRId64 " frames\n",
               o.matches, o.human, o.seed, o.jobs, o.jobs == 1 ? "" : "s", o.cap);
   std::fflush(stdout);
   const auto t0 = std::chrono::steady_clock::now();
@@ -328,20 +335,27 @@ int main(int argc, char** argv) {
   if (tallies != o.jobs) workersFailed = true;
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 
-  std::printf("soak: computer matches: %" PRId64 " won, %" PRId64 " stalemates (%.1f%%), %" PRId64
-              " ended wrongly; a won match took %.0f frames on average, the longest %" PRId64
-              ", the winners kept %.2f men\n",
-              total.won, total.stalemates,
-              total.computer > 0 ? 100.0 * static_cast<double>(total.stalemates) / static_cast<double>(total.computer) : 0.0,
-              total.wrongEnds, total.won > 0 ? static_cast<double>(total.wonFrames) / static_cast<double>(total.won) : 0.0,
-              total.longestWon, total.won > 0 ? static_cast<double>(total.survivors) / static_cast<double>(total.won) : 0.0);
+  std::printf(
+      "soak: computer matches: %" PRId64 " won, %" PRId64 " stalemates (%.1f%%), %" PRId64
+      " ended wrongly; a won match took %.0f frames on average, the longest %" PRId64
+      ", the winners kept %.2f men\n",
+      total.won, total.stalemates,
+      total.computer > 0
+          ? 100.0 * static_cast<double>(total.stalemates) / static_cast<double>(total.computer)
+          : 0.0,
+      total.wrongEnds,
+      total.won > 0 ? static_cast<double>(total.wonFrames) / static_cast<double>(total.won) : 0.0,
+      total.longestWon,
+      total.won > 0 ? static_cast<double>(total.survivors) / static_cast<double>(total.won) : 0.0);
   std::printf("soak: human matches: %" PRId64 " ended (EXIT or the computer's win), %" PRId64
               " cut off at %" PRId64 " frames\n",
               total.humanEnded, total.humanCut, kHumanCap);
-  std::printf("soak: %" PRId64 " frames and %" PRId64 " shots in %.1f s (%.0f frames a second)\n", total.frames,
-              total.shots, secs, static_cast<double>(total.frames) / std::max(secs, 1e-9));
+  std::printf("soak: %" PRId64 " frames and %" PRId64 " shots in %.1f s (%.0f frames a second)\n",
+              total.frames, total.shots, secs,
+              static_cast<double>(total.frames) / std::max(secs, 1e-9));
   for (int r = 0; r < mi::kRuleCount; ++r)
-    if (total.broken[r] != 0) std::printf("soak: broken %" PRId64 " times: %s\n", total.broken[r], mi::RuleName(r));
+    if (total.broken[r] != 0)
+      std::printf("soak: broken %" PRId64 " times: %s\n", total.broken[r], mi::RuleName(r));
   const bool ok = !workersFailed && total.BrokenTotal() == 0 && total.wrongEnds == 0 &&
                   total.computer == o.matches && total.human == o.human;
   std::printf("%s: %" PRId64 " rule violations\n", ok ? "PASS" : "FAIL", total.BrokenTotal());

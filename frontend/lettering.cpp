@@ -24,13 +24,19 @@ void UprightToCanvas(float x, float y, float& cx, float& cy) {
 }  // namespace
 
 int LettersWidth(std::string_view text) {
-  return text.empty() ? 0 : static_cast<int>(text.size()) * kLetterPitch - (kLetterPitch - kLetterWidth);
+  return text.empty()
+             ? 0
+             : static_cast<int>(text.size()) * kLetterPitch - (kLetterPitch - kLetterWidth);
 }
 
-int LetterCell(char c) { return c >= kFirstLetter && c <= kLastLetter ? c - kFirstLetter : '?' - kFirstLetter; }
+int LetterCell(char c) {
+  return c >= kFirstLetter && c <= kLastLetter ? c - kFirstLetter : '?' - kFirstLetter;
+}
 
 void DrawLetters(float x, float y, std::string_view text) {
-  if (!imgLetters) imgLetters = LoadAnimImage(EmbeddedUrl("lettering.png"), kLetterWidth, kLetterHeight, 0, kCells);
+  if (!imgLetters)
+    imgLetters =
+        LoadAnimImage(EmbeddedUrl("lettering.png"), kLetterWidth, kLetterHeight, 0, kCells);
   // Each cell turned back by the screen's turn stands upright on the screen, as
   // the help labels do; its corner is the anchor, the image's handle being (0, 0).
   SetRotation(static_cast<float>(screenRot));

@@ -8,9 +8,9 @@
 // and upright on the screen whatever the screen's turn.
 #include <string_view>
 
-inline constexpr int kLetterWidth = 6;   // a cell of lettering.png
+inline constexpr int kLetterWidth = 6;  // a cell of lettering.png
 inline constexpr int kLetterHeight = 6;
-inline constexpr int kLetterPitch = 7;   // one empty column between letters
+inline constexpr int kLetterPitch = 7;  // one empty column between letters
 inline constexpr char kFirstLetter = ' ', kLastLetter = '~';
 
 // The width of a line of text, from its first cell's left to its last's right.

@@ -4,9 +4,9 @@
 #include <array>
 
 #include "battle/match.h"
-#include "palette/palette.h"
 #include "net/net_play.h"
 #include "net/net_status.h"
+#include "palette/palette.h"
 #include "platform/platform.h"
 #include "screen/screen.h"
 #include "screen/touch_reach.h"
@@ -71,7 +71,7 @@ void ExitProgram() {
 constexpr std::array<TMenuButton, 5> kButtons = {{
     {244.0f, 275.0f, ScreenAtRest, StartFlip},
     {166.0f, 182.0f, Always, [] { OnePlayer(1, 0); }},  // a person as team 1, the computer team 0
-    {192.0f, 208.0f, Always, TwoPlayers},  // two people, here or over the network
+    {192.0f, 208.0f, Always, TwoPlayers},               // two people, here or over the network
     {218.0f, 234.0f, Always, [] { OnePlayer(0, 1); }},  // a person as team 0, the computer team 1
     {124.0f, 156.0f, Always, ExitProgram},
 }};

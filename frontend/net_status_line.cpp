@@ -16,7 +16,7 @@ using namespace platform;
 namespace {
 
 constexpr float kField = static_cast<float>(TLevel::kSize);
-constexpr float kPad = 6.0f;              // from the field's edge and the screen's
+constexpr float kPad = 6.0f;  // from the field's edge and the screen's
 constexpr int kLineStep = kLetterHeight + 3;
 // A side margin narrower than this many letters is too narrow to read from.
 constexpr int kFewestColumns = 14;
@@ -62,9 +62,13 @@ std::vector<std::string> StatusLines(const NetStatus& s, int columns) {
   return lines;
 }
 
-int Columns(float room) { return static_cast<int>((room + kLetterPitch - kLetterWidth) / kLetterPitch); }
+int Columns(float room) {
+  return static_cast<int>((room + kLetterPitch - kLetterWidth) / kLetterPitch);
+}
 
-float BlockHeight(size_t lines) { return static_cast<float>(lines) * kLineStep - (kLineStep - kLetterHeight); }
+float BlockHeight(size_t lines) {
+  return static_cast<float>(lines) * kLineStep - (kLineStep - kLetterHeight);
+}
 
 int WidestLine(const std::vector<std::string>& lines) {
   int w = 0;
@@ -123,7 +127,8 @@ StatusPlacement PlaceNetStatus() {
     lines = StatusLines(s, Columns(kField - 2 * kPad));
     const size_t fits = static_cast<size_t>((kField - kMenuBottom - kLetterHeight) / kLineStep) + 1;
     if (lines.size() > fits) lines.resize(fits);
-    const float top = kMenuBottom + std::floor((kField - kMenuBottom - BlockHeight(lines.size())) / 2.0f);
+    const float top =
+        kMenuBottom + std::floor((kField - kMenuBottom - BlockHeight(lines.size())) / 2.0f);
     return Centred(StatusPlacement::Where::kOverMenu, std::move(lines), top);
   }
   return {};

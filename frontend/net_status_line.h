@@ -10,8 +10,8 @@
 struct StatusPlacement {
   enum class Where { kNowhere, kBelow, kBeside, kOverMenu };
   Where where = Where::kNowhere;
-  float x = 0.0f, y = 0.0f;         // the first line's top-left corner
-  std::vector<std::string> lines;   // wrapped to the room there
+  float x = 0.0f, y = 0.0f;        // the first line's top-left corner
+  std::vector<std::string> lines;  // wrapped to the room there
 };
 
 // The lines of the status now (the words, then the join code), laid out for the

@@ -9,8 +9,8 @@
 namespace platform::net {
 
 // The keys a match reads while a person is on turn, one bit each in keysDown.
-inline constexpr std::array<int, 9> kMatchKeys = {
-    kKeyLeftShift, kKeyT, kKeyG, kKeyV, kKeyB, kKeyC, kKeyN, kKeyLeft, kKeyRight};
+inline constexpr std::array<int, 9> kMatchKeys = {kKeyLeftShift, kKeyT, kKeyG,    kKeyV,    kKeyB,
+                                                  kKeyC,         kKeyN, kKeyLeft, kKeyRight};
 
 // The bounds of a record: a copy refuses one beyond them, and sends none. A sane
 // pointer never leaves the first: the canvas is 400 units across, and a pointer
@@ -23,8 +23,8 @@ struct InputRecord {
   uint8_t mouseHits = 0;     // left-button presses since the frame before
   uint8_t spaceHits = 0;     // Space presses pending
   bool mouseDown = false;
-  bool viewAtRest = true;    // the sender's own view was not turning
-  uint16_t keysDown = 0;     // bit i: kMatchKeys[i] held
+  bool viewAtRest = true;  // the sender's own view was not turning
+  uint16_t keysDown = 0;   // bit i: kMatchKeys[i] held
 
   bool operator==(const InputRecord&) const = default;
 };

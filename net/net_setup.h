@@ -25,6 +25,7 @@ int JoinNetGame(const std::string& host, int port, const std::string& code);
 // the reason) when the relay refused or closed, 2 for an unusable address.
 int HostOnlineGame(const std::string& relayUrl, const std::string& caFile);
 // Joins a room by its link or its bare code (the relay as for HostOnlineGame).
-int JoinOnlineGame(const std::string& invitation, const std::string& relayUrl, const std::string& caFile);
+int JoinOnlineGame(const std::string& invitation, const std::string& relayUrl,
+                   const std::string& caFile);
 
 }  // namespace platform

@@ -7,15 +7,33 @@
 namespace platform::net {
 namespace {
 
-enum Kind : uint8_t { kHelloKind = 1, kWelcomeKind = 2, kRefuseKind = 3, kStateKind = 4, kByeKind = 5 };
+enum Kind : uint8_t {
+  kHelloKind = 1,
+  kWelcomeKind = 2,
+  kRefuseKind = 3,
+  kStateKind = 4,
+  kByeKind = 5
+};
 enum StateFlags : uint8_t {
-  kHasSeed = 1, kHasEnd = 2, kHasAck = 4, kHasCheck = 8, kHasRecords = 16, kAckGap = 32,
-  kBusy = 64, kAllFlags = 127
+  kHasSeed = 1,
+  kHasEnd = 2,
+  kHasAck = 4,
+  kHasCheck = 8,
+  kHasRecords = 16,
+  kAckGap = 32,
+  kBusy = 64,
+  kAllFlags = 127
 };
 // A record says only what changed since the one before it (the first since
 // InputRecord{}): one byte of these flags, then the fields they name.
 enum RecordFlags : uint8_t {
-  kMouseDown = 1, kViewAtRest = 2, kNewX = 4, kNewY = 8, kHits = 16, kNewKeys = 32, kRepeated = 64,
+  kMouseDown = 1,
+  kViewAtRest = 2,
+  kNewX = 4,
+  kNewY = 8,
+  kHits = 16,
+  kNewKeys = 32,
+  kRepeated = 64,
   kAllRecordFlags = 127
 };
 
@@ -189,9 +207,9 @@ void WriteState(Writer& w, const State& s) {
   w.U8(s.requests);
   w.U16(s.requestSeen);
   w.U8(s.alone);
-  const uint8_t flags = static_cast<uint8_t>((s.busy ? kBusy : 0) |
-      (s.seed ? kHasSeed : 0) | (s.endFrame ? kHasEnd : 0) | (s.ack ? kHasAck : 0) |
-      (s.check ? kHasCheck : 0) | (!s.records.empty() ? kHasRecords : 0) |
+  const uint8_t flags = static_cast<uint8_t>(
+      (s.busy ? kBusy : 0) | (s.seed ? kHasSeed : 0) | (s.endFrame ? kHasEnd : 0) |
+      (s.ack ? kHasAck : 0) | (s.check ? kHasCheck : 0) | (!s.records.empty() ? kHasRecords : 0) |
       (s.ack && s.gap ? kAckGap : 0));
   w.U8(flags);
   if (s.seed) w.U32(*s.seed);
@@ -314,7 +332,8 @@ std::optional<Message> Decode(std::span<const uint8_t> bytes, DecodeError* error
       // The code's length tells its form: a direct host's join code or a room's.
       const size_t length = rd.Left() == kRoomCodeLength ? kRoomCodeLength : kCodeLength;
       for (size_t i = 0; i < length; ++i) m.hello.code.push_back(static_cast<char>(rd.U8()));
-      good = rd.ok && (length == kCodeLength ? ValidCode(m.hello.code) : ValidRoomCode(m.hello.code));
+      good =
+          rd.ok && (length == kCodeLength ? ValidCode(m.hello.code) : ValidRoomCode(m.hello.code));
       break;
     }
     case kWelcomeKind:

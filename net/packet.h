@@ -5,13 +5,12 @@
 // trusted beyond what it says here.
 //
 // A session is a handshake (Hello, then Welcome or Refuse) followed by State
-// packets, and a Bye from a side that gives up on the other. A State packet repeats the sender's whole situation (which match,
-// menu or match, the seed, the end), so a lost, late or doubled packet costs
-// nothing but time: the next one says it all again. The input records it carries
-// are those due to go (the session decides which); every one is numbered, so the
-// other side takes each once, in order, and acknowledges what it holds. Counts
-// and frames go in as few bytes as their size needs, and each record as its
-// change from the record before.
+// packets, and a Bye from a side that gives up on the other. A State packet repeats the sender's
+// whole situation (which match, menu or match, the seed, the end), so a lost, late or doubled
+// packet costs nothing but time: the next one says it all again. The input records it carries are
+// those due to go (the session decides which); every one is numbered, so the other side takes each
+// once, in order, and acknowledges what it holds. Counts and frames go in as few bytes as their
+// size needs, and each record as its change from the record before.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -30,7 +29,9 @@ inline constexpr size_t kMaxRecordsPerPacket = 64;
 inline constexpr size_t kMaxPacketBytes = 1200;  // below every path's MTU
 
 enum class RefuseReason : uint8_t {
-  kWrongCode = 1, kWrongVersion = 2, kNotAntipodes = 3,
+  kWrongCode = 1,
+  kWrongVersion = 2,
+  kNotAntipodes = 3,
   kTaken = 4,  // the host already has a player
 };
 
@@ -47,7 +48,7 @@ struct Refuse {
 enum class Phase : uint8_t { kMenu = 0, kMatch = 1, kEnded = 2, kOutOfSync = 3 };
 
 struct State {
-  uint16_t match = 0;        // the sender's current or last networked match, 0: none yet
+  uint16_t match = 0;  // the sender's current or last networked match, 0: none yet
   Phase phase = Phase::kMenu;
   uint8_t requests = 0;      // the joiner's clicks on the two-player plate, counted
   uint16_t requestSeen = 0;  // the last match the joiner knew of when it asked

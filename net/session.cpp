@@ -56,8 +56,11 @@ void Trim(std::map<uint32_t, uint32_t>& checks) {
 
 Session::Session(Role role, std::string code, std::shared_ptr<Transport> transport,
                  std::function<uint32_t()> seeds)
-    : role_(role), code_(std::move(code)), transport_(std::move(transport)),
-      reliable_(transport_->Reliable()), seeds_(seeds ? std::move(seeds) : RandomSeed) {}
+    : role_(role),
+      code_(std::move(code)),
+      transport_(std::move(transport)),
+      reliable_(transport_->Reliable()),
+      seeds_(seeds ? std::move(seeds) : RandomSeed) {}
 
 std::vector<std::string> Session::TakeNotices() { return std::exchange(notices_, {}); }
 std::vector<std::string> Session::TakeNews() { return std::exchange(news_, {}); }
@@ -82,10 +85,12 @@ void Session::Service(int64_t nowNs) {
       // a bad packet is dropped and the next good one carries on.
       if (role_ == Role::kHost && link_ == Link::kHandshake) {
         if (error == DecodeError::kWrongVersion)
-          Refuse(RefuseReason::kWrongVersion, "refused a player with another version of Antipodes " +
-                                                  VersionsText(VersionOf(bytes).value_or(0)));
+          Refuse(RefuseReason::kWrongVersion,
+                 "refused a player with another version of Antipodes " +
+                     VersionsText(VersionOf(bytes).value_or(0)));
         else
-          Refuse(RefuseReason::kNotAntipodes, "refused a connection that is not a copy of Antipodes");
+          Refuse(RefuseReason::kNotAntipodes,
+                 "refused a connection that is not a copy of Antipodes");
         return;
       }
       continue;
@@ -114,10 +119,11 @@ void Session::Service(int64_t nowNs) {
     return;
   }
   const int64_t quiet = nowNs - lastSentNs_;
-  const bool due = lastSentNs_ < 0 || quiet >= (reliable_ ? kKeepAliveNs : kHeartbeatNs) ||
-                   (freshRecord_ && link_ == Link::kConnected) ||
-                   ((dirty_ || gapSeen_ || (phase_ == Phase::kMatch && FirstDue(nowNs) < outgoing_.size())) &&
-                    quiet >= kBatchNs);
+  const bool due =
+      lastSentNs_ < 0 || quiet >= (reliable_ ? kKeepAliveNs : kHeartbeatNs) ||
+      (freshRecord_ && link_ == Link::kConnected) ||
+      ((dirty_ || gapSeen_ || (phase_ == Phase::kMatch && FirstDue(nowNs) < outgoing_.size())) &&
+       quiet >= kBatchNs);
   if (due) {
     if (link_ == Link::kConnected)
       SendState(nowNs);
@@ -375,7 +381,7 @@ void Session::SendState(int64_t nowNs) {
   // packet: the other side runs on to our last frame on what it holds when it
   // hears of the end, and stops short on a record lost.
   // Over a reliable link what went once has arrived, or will.
-  const size_t due = match_ == 0                              ? outgoing_.size()
+  const size_t due = match_ == 0                            ? outgoing_.size()
                      : phase_ == Phase::kMatch || reliable_ ? FirstDue(nowNs)
                                                             : 0;
   if (due < outgoing_.size()) {
@@ -469,8 +475,8 @@ void Session::EndMatch(Phase how) {
 
 Session::Step Session::BeginFrame(bool localOnTurn, const InputRecord& local, InputRecord& use) {
   if (phase_ != Phase::kMatch) return Step::kEnded;
-  const bool peerLeft = peerMatch_ == match_ &&
-                        (peerPhase_ == Phase::kEnded || peerPhase_ == Phase::kOutOfSync);
+  const bool peerLeft =
+      peerMatch_ == match_ && (peerPhase_ == Phase::kEnded || peerPhase_ == Phase::kOutOfSync);
   // The other side ended the match after frame *peerEnd_: we run on to there on
   // the records we hold, but not into a frame of ours, which it never ran, nor
   // wait for records it may never send.

@@ -34,12 +34,12 @@ namespace platform::net {
 enum class Role { kHost, kJoiner };
 enum class Link { kHandshake, kConnected, kRefused, kGone };
 
-inline constexpr uint32_t kCheckEvery = 16;          // frames between state hashes
-inline constexpr int64_t kSilenceNs = 4000000000;    // no word this long: the other side is gone
-inline constexpr int64_t kHeartbeatNs = 100000000;   // a packet at least this often
+inline constexpr uint32_t kCheckEvery = 16;         // frames between state hashes
+inline constexpr int64_t kSilenceNs = 4000000000;   // no word this long: the other side is gone
+inline constexpr int64_t kHeartbeatNs = 100000000;  // a packet at least this often
 // Acknowledgements and news wait at most this long to go; a new record goes at once.
 inline constexpr int64_t kBatchNs = 25000000;
-inline constexpr int kRecordCopies = 4;              // packets in a row that carry a new record
+inline constexpr int kRecordCopies = 4;  // packets in a row that carry a new record
 // Over a reliable link (Transport::Reliable) each record goes once and nothing
 // goes again; a packet goes at least this often, so that the other side hears
 // us well inside kSilenceNs even while a lost TCP segment waits for its
@@ -132,8 +132,8 @@ class Session {
   std::vector<std::string> notices_, news_;
   bool hadPartner_ = false;  // the host: someone joined before, so a new join is news
   int64_t lastHeardNs_ = -1, lastSentNs_ = -1;
-  bool dirty_ = false;    // something new to tell
-  bool gapSeen_ = false;  // records came past a lost one since the last packet
+  bool dirty_ = false;        // something new to tell
+  bool gapSeen_ = false;      // records came past a lost one since the last packet
   bool freshRecord_ = false;  // a record not sent yet, which goes at once
 
   // Matches of this side's own against the computer, counted, and whether one runs.

@@ -173,13 +173,14 @@ class SessionPlay final : public net::Play, public FrameInputSource {
   bool answering_ = false;  // the match's input comes from `record_`
   bool remote_ = false;     // ...which is the other side's
   net::InputRecord record_;
-  int ticks_ = 0;           // the match's clock for this frame
+  int ticks_ = 0;  // the match's clock for this frame
 };
 
 }  // namespace
 
 void InstallNetSession(std::shared_ptr<net::Session> session) {
-  std::shared_ptr<SessionPlay> play = session ? std::make_shared<SessionPlay>(std::move(session)) : nullptr;
+  std::shared_ptr<SessionPlay> play =
+      session ? std::make_shared<SessionPlay>(std::move(session)) : nullptr;
   net::InstalledPlay() = play;
   InstallFrameInputSource(play);
   if (play)

@@ -21,7 +21,9 @@ constexpr std::array<std::array<int, 3>, 10> kDigitSchemes = {{
 }};
 }  // namespace
 
-std::array<int, 3> SchemeForDigit(int digit) { return kDigitSchemes[static_cast<size_t>(digit) % 10]; }
+std::array<int, 3> SchemeForDigit(int digit) {
+  return kDigitSchemes[static_cast<size_t>(digit) % 10];
+}
 
 std::array<int, 3> StartupScheme() { return {C(0xFFFFFFFF), C(0xFF000000), C(0xFF7F7F7F)}; }
 

@@ -28,11 +28,11 @@ struct DesktopMode {
 class AudioDevice {
  public:
   virtual ~AudioDevice() = default;
-  virtual int ReserveChannel() = 0;                              // -1 if none
-  virtual int PlayOnFreeChannel(const SoundPtr& sound) = 0;     // channel, or -1
+  virtual int ReserveChannel() = 0;                          // -1 if none
+  virtual int PlayOnFreeChannel(const SoundPtr& sound) = 0;  // channel, or -1
   virtual void PlayOnChannel(int channel, const SoundPtr& sound) = 0;
   virtual bool Playing(int channel) = 0;
-  virtual void SetVolume(int channel, float volume) = 0;        // 0..1
+  virtual void SetVolume(int channel, float volume) = 0;  // 0..1
 };
 
 class Backend {

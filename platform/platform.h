@@ -10,13 +10,13 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/canvas/virtual_screen.h"  // kBorderWholeScale, kBorderExactFit
 #include "platform/draw/image.h"
-#include "platform/input/keys.h"
-#include "platform/input/pointer.h"
 #include "platform/draw/pixmap.h"
 #include "platform/files/resources.h"
+#include "platform/input/keys.h"
+#include "platform/input/pointer.h"
 #include "platform/sound/sound.h"
-#include "platform/canvas/virtual_screen.h"  // kBorderWholeScale, kBorderExactFit
 
 namespace platform {
 
@@ -47,7 +47,7 @@ void SetClsColor(int red, int green, int blue);
 // --- drawing ------------------------------------------------------------------
 void Cls();
 void DrawImage(const ImagePtr& image, float x, float y, int frame = 0);
-void DrawRect(float x, float y, float w, float h);  // turned and scaled about (x, y)
+void DrawRect(float x, float y, float w, float h);      // turned and scaled about (x, y)
 void DrawLine(float x0, float y0, float x1, float y1);  // one unit wide, both ends drawn
 void Flip();
 // Whether Flip may skip showing a frame identical to the one on screen.
@@ -98,8 +98,8 @@ int WaitTimer(const TimerPtr& timer);  // ticks since the previous wait (at leas
 int TimerTicks(const TimerPtr& timer);
 int MilliSecs();
 void SeedRnd(int64_t seed);
-int Rand(int lo, int hi);           // lo..hi inclusive, either order
-double Rnd(double lo, double hi);   // lo up to but not including hi
+int Rand(int lo, int hi);          // lo..hi inclusive, either order
+double Rnd(double lo, double hi);  // lo up to but not including hi
 
 // Trigonometry in degrees.
 double Sin(double degrees);
@@ -113,7 +113,7 @@ struct AudioChannel {
 };
 using ChannelPtr = std::shared_ptr<AudioChannel>;
 ChannelPtr AllocChannel();
-ChannelPtr PlaySound(const SoundPtr& sound);                       // on a free channel
+ChannelPtr PlaySound(const SoundPtr& sound);  // on a free channel
 ChannelPtr PlaySound(const SoundPtr& sound, const ChannelPtr& channel);
 bool ChannelPlaying(const ChannelPtr& channel);
 void SetChannelVolume(const ChannelPtr& channel, float volume);

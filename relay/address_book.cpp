@@ -7,7 +7,9 @@ AddressBook::Entry* AddressBook::Find(const std::string& address, int64_t nowMs)
   if (it != entries_.end()) return &it->second;
   if (entries_.size() >= limits_.maxAddresses) return nullptr;
   const double perMs = limits_.wrongCodesPerMinute / 60000.0;
-  return &entries_.emplace(address, Entry{0, 0, 0, TokenBucket(limits_.wrongCodesPerMinute, perMs, nowMs)})
+  return &entries_
+              .emplace(address,
+                       Entry{0, 0, 0, TokenBucket(limits_.wrongCodesPerMinute, perMs, nowMs)})
               .first->second;
 }
 

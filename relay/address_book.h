@@ -29,7 +29,9 @@ class AddressBook {
   size_t size() const { return entries_.size(); }
 
  private:
-  bool Empty(Entry& e, int64_t nowMs) { return e.handshakes == 0 && e.connections == 0 && e.rooms == 0 && e.wrongCodes.Full(nowMs); }
+  bool Empty(Entry& e, int64_t nowMs) {
+    return e.handshakes == 0 && e.connections == 0 && e.rooms == 0 && e.wrongCodes.Full(nowMs);
+  }
   const Limits& limits_;
   std::unordered_map<std::string, Entry> entries_;
 };

@@ -54,7 +54,8 @@ bool Endpoint(const std::string& s, ServerOptions& o, std::string& error) {
 
 }  // namespace
 
-std::optional<CommandLine> ReadCommandLine(const std::vector<std::string>& args, std::string& error) {
+std::optional<CommandLine> ReadCommandLine(const std::vector<std::string>& args,
+                                           std::string& error) {
   CommandLine c;
   bool listenSeen = false, maxSeen = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -81,9 +82,12 @@ std::optional<CommandLine> ReadCommandLine(const std::vector<std::string>& args,
       maxSeen = true;
       long n = 0;
       if (!value(v)) return std::nullopt;
-      if (!Number(v, 2, 1000000, n)) return error = "--max-connections: '" + v + "' is not a number from 2 to 1000000", std::nullopt;
+      if (!Number(v, 2, 1000000, n))
+        return error = "--max-connections: '" + v + "' is not a number from 2 to 1000000",
+               std::nullopt;
       c.server.limits.maxConnections = static_cast<size_t>(n);
-      c.server.limits.maxAddresses = std::max(c.server.limits.maxAddresses, 4 * c.server.limits.maxConnections);
+      c.server.limits.maxAddresses =
+          std::max(c.server.limits.maxAddresses, 4 * c.server.limits.maxConnections);
     } else {
       error = "unknown argument '" + a + "'";
       return std::nullopt;

@@ -23,6 +23,7 @@ inline constexpr const char* kUsage =
     "  --max-connections N   connections the process holds at most (default 20000)\n";
 
 // The options, or nothing with the reason in `error`.
-std::optional<CommandLine> ReadCommandLine(const std::vector<std::string>& args, std::string& error);
+std::optional<CommandLine> ReadCommandLine(const std::vector<std::string>& args,
+                                           std::string& error);
 
 }  // namespace relay

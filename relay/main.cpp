@@ -42,8 +42,8 @@ void RaiseFileLimit(StderrLog& log, size_t wanted) {
   r.rlim_cur = r.rlim_max;
   setrlimit(RLIMIT_NOFILE, &r);
   if (r.rlim_cur != RLIM_INFINITY && r.rlim_cur < wanted + 64)
-    log.Line("warning: " + std::to_string(r.rlim_cur) + " file descriptors for " + std::to_string(wanted) +
-             " connections; raise LimitNOFILE");
+    log.Line("warning: " + std::to_string(r.rlim_cur) + " file descriptors for " +
+             std::to_string(wanted) + " connections; raise LimitNOFILE");
 }
 
 }  // namespace

@@ -65,8 +65,8 @@ std::optional<SeatId> RelayCore::Accept(const std::string& address) {
   const double perMs = 1.0 / 1000.0;
   seats_.emplace(id, Seat{State::kHandshake, address, false, 0, now, now,
                           TokenBucket(limits_.messageBurst, limits_.messagesPerSecond * perMs, now),
-                          TokenBucket(limits_.byteBurst, limits_.bytesPerSecond * perMs, now), 0, 0, 0,
-                          std::nullopt});
+                          TokenBucket(limits_.byteBurst, limits_.bytesPerSecond * perMs, now), 0, 0,
+                          0, std::nullopt});
   return id;
 }
 
@@ -74,8 +74,10 @@ void RelayCore::UncountAddress(Seat& seat) {
   if (seat.address.empty()) return;
   const int64_t now = clock_.NowMs();
   if (AddressBook::Entry* e = book_.Find(seat.address, now)) {
-    if (seat.counted) --e->connections;
-    else --e->handshakes;
+    if (seat.counted)
+      --e->connections;
+    else
+      --e->handshakes;
   }
   seat.counted = false;
   book_.Release(seat.address, now);
@@ -110,9 +112,12 @@ void RelayCore::Open(SeatId id, std::string_view path, const std::string& forwar
   seat->counted = true;
   const Target target = ReadTarget(path);
   switch (target.kind) {
-    case Target::Kind::kCreate: return Create(id, *seat, *entry, target.code);
-    case Target::Kind::kJoin: return Join(id, *seat, *entry, target.code);
-    case Target::Kind::kBad: return Close(id, RelayClose::kBadRequest);
+    case Target::Kind::kCreate:
+      return Create(id, *seat, *entry, target.code);
+    case Target::Kind::kJoin:
+      return Join(id, *seat, *entry, target.code);
+    case Target::Kind::kBad:
+      return Close(id, RelayClose::kBadRequest);
   }
 }
 
@@ -126,7 +131,8 @@ void RelayCore::Create(SeatId id, Seat& seat, AddressBook::Entry& entry, const s
     uint64_t bits = 0;
     for (uint8_t b : bytes) bits = bits << 8 | b;
     code = route;
-    for (size_t i = 0; i < kSecretChars; ++i) code.push_back(kCrockfordDigits[(bits >> (35 - 5 * i)) & 31]);
+    for (size_t i = 0; i < kSecretChars; ++i)
+      code.push_back(kCrockfordDigits[(bits >> (35 - 5 * i)) & 31]);
   }
   if (codes_.count(code)) return Close(id, RelayClose::kServerFull);
   const uint64_t roomId = nextRoom_++;
@@ -154,8 +160,10 @@ void RelayCore::Join(SeatId id, Seat& seat, AddressBook::Entry& entry, const std
   seat.room = found->second;
   ++playing_;
   ++figures_.roomsJoined;
-  log_.Line("room " + std::to_string(found->second) + " joined after " + Seconds(now - room.createdMs));
-  for (SeatId s : room.seats) actions_.push_back({Action::Kind::kText, s, std::string(platform::net::kPairedMessage)});
+  log_.Line("room " + std::to_string(found->second) + " joined after " +
+            Seconds(now - room.createdMs));
+  for (SeatId s : room.seats)
+    actions_.push_back({Action::Kind::kText, s, std::string(platform::net::kPairedMessage)});
 }
 
 bool RelayCore::Piece(SeatId id, size_t bytes, bool text, bool first) {
@@ -192,7 +200,8 @@ std::optional<SeatId> RelayCore::Route(SeatId from, size_t bytes) {
   const SeatId to = room->second.seats[0] == from ? room->second.seats[1] : room->second.seats[0];
   Seat* other = Find(to);
   if (!other || other->state != State::kOpen) return std::nullopt;
-  if (other->queuedMessages + 1 > limits_.maxQueuedMessages || other->queuedBytes + bytes > limits_.maxQueuedBytes) {
+  if (other->queuedMessages + 1 > limits_.maxQueuedMessages ||
+      other->queuedBytes + bytes > limits_.maxQueuedBytes) {
     Close(to, RelayClose::kNotReading);
     return std::nullopt;
   }
@@ -208,9 +217,12 @@ bool RelayCore::Control(SeatId id, size_t bytes) {
   if (!seat || seat->state != State::kOpen) return false;
   const int64_t now = clock_.NowMs();
   seat->heardMs = now;
-  if (!seat->messages.Take(1, now)) Close(id, RelayClose::kTooManyMessages);
-  else if (!seat->bytes.Take(static_cast<double>(bytes), now)) Close(id, RelayClose::kTooManyBytes);
-  else return true;
+  if (!seat->messages.Take(1, now))
+    Close(id, RelayClose::kTooManyMessages);
+  else if (!seat->bytes.Take(static_cast<double>(bytes), now))
+    Close(id, RelayClose::kTooManyBytes);
+  else
+    return true;
   return false;
 }
 
@@ -251,7 +263,8 @@ void RelayCore::EndRoom(uint64_t roomId, SeatId leaver, std::string_view why) {
   if (AddressBook::Entry* e = book_.Find(room.creator, now)) --e->rooms;
   book_.Release(room.creator, now);
   std::string line = "room " + std::to_string(roomId) + " ended: " + std::string(why);
-  line += room.seats[1] != 0 ? " after " + Seconds(now - room.joinedMs) + " paired" : ", never joined";
+  line +=
+      room.seats[1] != 0 ? " after " + Seconds(now - room.joinedMs) + " paired" : ", never joined";
   log_.Line(line);
   for (SeatId s : room.seats) {
     if (Seat* seat = Find(s)) seat->room = 0;
@@ -271,12 +284,16 @@ void RelayCore::Tick() {
   const int64_t now = clock_.NowMs();
   std::vector<std::pair<SeatId, std::optional<RelayClose>>> due;  // nothing: drop it
   for (auto& [id, seat] : seats_) {
-    if (seat.state == State::kHandshake && now - seat.sinceMs >= limits_.handshakeMs) due.push_back({id, std::nullopt});
-    else if (seat.state == State::kOpen && now - seat.heardMs >= limits_.idleMs) due.push_back({id, RelayClose::kIdle});
-    else if (seat.state == State::kClosing && now - seat.sinceMs >= limits_.closeGraceMs) due.push_back({id, std::nullopt});
+    if (seat.state == State::kHandshake && now - seat.sinceMs >= limits_.handshakeMs)
+      due.push_back({id, std::nullopt});
+    else if (seat.state == State::kOpen && now - seat.heardMs >= limits_.idleMs)
+      due.push_back({id, RelayClose::kIdle});
+    else if (seat.state == State::kClosing && now - seat.sinceMs >= limits_.closeGraceMs)
+      due.push_back({id, std::nullopt});
   }
   for (auto& [id, room] : rooms_)
-    if (room.seats[1] == 0 && now - room.createdMs >= limits_.waitForJoinMs) due.push_back({room.seats[0], RelayClose::kNobodyJoined});
+    if (room.seats[1] == 0 && now - room.createdMs >= limits_.waitForJoinMs)
+      due.push_back({room.seats[0], RelayClose::kNobodyJoined});
   for (auto& [id, why] : due) why ? Close(id, *why) : Drop(id);
   book_.Tick(now);
 }
@@ -287,8 +304,10 @@ void RelayCore::CloseAll(RelayClose why) {
   for (auto& [id, seat] : seats_) ids.push_back(id);
   for (SeatId id : ids) {
     Seat* seat = Find(id);
-    if (seat->state == State::kOpen) Close(id, why);
-    else if (seat->state == State::kHandshake) Drop(id);
+    if (seat->state == State::kOpen)
+      Close(id, why);
+    else if (seat->state == State::kHandshake)
+      Drop(id);
   }
 }
 

@@ -27,7 +27,8 @@ class TokenBucket {
 
  private:
   void Refill(int64_t nowMs) {
-    if (nowMs > lastMs_) tokens_ = std::min(capacity_, tokens_ + perMs_ * static_cast<double>(nowMs - lastMs_));
+    if (nowMs > lastMs_)
+      tokens_ = std::min(capacity_, tokens_ + perMs_ * static_cast<double>(nowMs - lastMs_));
     lastMs_ = std::max(lastMs_, nowMs);
   }
   double capacity_, perMs_, tokens_;

@@ -22,11 +22,11 @@ inline constexpr float kMaxPower = 32.0f;
 
 // Shared by both teams: they describe the team on turn. Seen as TTeam's statics.
 struct TTeamShared {
-  int turn = -1;        // vert of the team on turn
-  float angle = 0.0f;   // aim, degrees
+  int turn = -1;              // vert of the team on turn
+  float angle = 0.0f;         // aim, degrees
   float power = kStartPower;  // launch speed, pixels per frame
-  int dMode = 0;        // 1 while the mouse drags the aim
-  float scale = 1.0f;   // selection marker's scale
+  int dMode = 0;              // 1 while the mouse drags the aim
+  float scale = 1.0f;         // selection marker's scale
   platform::ImagePtr imgHud, imgSel;
 };
 

@@ -11,12 +11,12 @@
 #include <random>
 #include <string>
 
-#include "platform/backend.h"
 #include "net/enet/enet_transport.h"
-#include "net/net_status.h"
-#include "net/session_play.h"
-#include "net/session.h"
 #include "net/net_setup.h"
+#include "net/net_status.h"
+#include "net/session.h"
+#include "net/session_play.h"
+#include "platform/backend.h"
 
 namespace platform {
 namespace {
@@ -57,7 +57,8 @@ std::string PrintNotices(net::Session& s) {
   return last;
 }
 
-std::string JoinCommands(const std::vector<std::string>& addresses, int port, const std::string& code) {
+std::string JoinCommands(const std::vector<std::string>& addresses, int port,
+                         const std::string& code) {
   std::string text;
   for (size_t i = 0; i < addresses.size(); ++i) {
     text += i == 0 ? "The other player runs: " : "                   or: ";

@@ -72,10 +72,10 @@ std::shared_ptr<EnetTransport> EnetTransport::Connect(const std::string& host, i
   if (!StartEnet(error)) return nullptr;
   ENetAddress address{};
   if (enet_address_set_host(&address, host.c_str()) != 0) {
-    error = ResolvesToIpv6Only(host)
-                ? "the computer '" + host + "' has only IPv6 addresses, which direct play does not "
-                  "support; use an IPv4 address or host name"
-                : "cannot find the computer '" + host + "'";
+    error = ResolvesToIpv6Only(host) ? "the computer '" + host +
+                                           "' has only IPv6 addresses, which direct play does not "
+                                           "support; use an IPv4 address or host name"
+                                     : "cannot find the computer '" + host + "'";
     return nullptr;
   }
   address.port = static_cast<enet_uint16>(port);
@@ -143,8 +143,8 @@ void EnetTransport::OnEvent(const ENetEvent& e) {
 // Another copy while the game has its player: told so at once, reliably, then
 // let go once the word has arrived.
 void EnetTransport::TurnAway(ENetPeer* other) {
-  const std::vector<uint8_t> taken = Encode(
-      Message{.kind = Message::Kind::kRefuse, .hello = {}, .refuse = {RefuseReason::kTaken}, .state = {}});
+  const std::vector<uint8_t> taken = Encode(Message{
+      .kind = Message::Kind::kRefuse, .hello = {}, .refuse = {RefuseReason::kTaken}, .state = {}});
   ENetPacket* p = enet_packet_create(taken.data(), taken.size(), ENET_PACKET_FLAG_RELIABLE);
   if (p && enet_peer_send(other, 0, p) != 0) enet_packet_destroy(p);
   enet_peer_disconnect_later(other, 0);

@@ -3,8 +3,8 @@
 // build installs no session (net/offline/net_play_offline.cpp).
 #include <cstdio>
 
-#include "net/packet.h"
 #include "net/net_setup.h"
+#include "net/packet.h"
 
 namespace platform {
 namespace {
@@ -18,6 +18,8 @@ int Unavailable() {
 
 int HostNetGame(int /*port*/) { return Unavailable(); }
 bool ValidJoinCode(std::string_view code) { return net::ValidCode(code); }
-int JoinNetGame(const std::string& /*host*/, int /*port*/, const std::string& /*code*/) { return Unavailable(); }
+int JoinNetGame(const std::string& /*host*/, int /*port*/, const std::string& /*code*/) {
+  return Unavailable();
+}
 
 }  // namespace platform

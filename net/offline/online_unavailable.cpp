@@ -14,8 +14,11 @@ int Unavailable() {
 
 }  // namespace
 
-int HostOnlineGame(const std::string& /*relayUrl*/, const std::string& /*caFile*/) { return Unavailable(); }
-int JoinOnlineGame(const std::string& /*invitation*/, const std::string& /*relayUrl*/, const std::string& /*caFile*/) {
+int HostOnlineGame(const std::string& /*relayUrl*/, const std::string& /*caFile*/) {
+  return Unavailable();
+}
+int JoinOnlineGame(const std::string& /*invitation*/, const std::string& /*relayUrl*/,
+                   const std::string& /*caFile*/) {
   return Unavailable();
 }
 

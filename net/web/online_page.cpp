@@ -83,7 +83,8 @@ EMSCRIPTEN_KEEPALIVE int antipodes_online_join(const char* relay, const char* co
   auto socket = platform::net::PageSocket::JoinRoom(relay ? relay : "", *room, error);
   if (platform::Start(socket, error) != 0) return 1;
   // A room's code is the session's join code.
-  TheRoom().session = std::make_shared<platform::net::Session>(platform::net::Role::kJoiner, *room, socket);
+  TheRoom().session =
+      std::make_shared<platform::net::Session>(platform::net::Role::kJoiner, *room, socket);
   platform::InstallNetSession(TheRoom().session);
   return 0;
 }
@@ -91,19 +92,24 @@ EMSCRIPTEN_KEEPALIVE int antipodes_online_join(const char* relay, const char* co
 // Where the room stands now; called by the page between frames.
 EMSCRIPTEN_KEEPALIVE int antipodes_online_state() {
   Online& o = TheRoom();
-  if (!o.socket) return static_cast<int>(o.words.empty() ? OnlineState::kNone : OnlineState::kEnded);
+  if (!o.socket)
+    return static_cast<int>(o.words.empty() ? OnlineState::kNone : OnlineState::kEnded);
   // The creator's session begins once the relay has named the room.
   if (!o.session && !o.socket->RoomCode().empty()) {
-    o.session = std::make_shared<platform::net::Session>(platform::net::Role::kHost, o.socket->RoomCode(), o.socket);
+    o.session = std::make_shared<platform::net::Session>(platform::net::Role::kHost,
+                                                         o.socket->RoomCode(), o.socket);
     platform::InstallNetSession(o.session);
     platform::SetNetStatus(platform::NetStatusKind::kWaiting, "waiting for the other player",
                            platform::net::FormatRoomCode(o.socket->RoomCode()));
   }
   const platform::net::Link link = o.session ? o.session->link() : platform::net::Link::kHandshake;
-  if (o.socket->Closed() || link == platform::net::Link::kRefused || link == platform::net::Link::kGone) {
+  if (o.socket->Closed() || link == platform::net::Link::kRefused ||
+      link == platform::net::Link::kGone) {
     const platform::NetStatus& status = platform::CurrentNetStatus();
-    if (o.wasConnected && status.kind == platform::NetStatusKind::kEnded) o.words = status.text;
-    else o.words = o.socket->CloseReason();
+    if (o.wasConnected && status.kind == platform::NetStatusKind::kEnded)
+      o.words = status.text;
+    else
+      o.words = o.socket->CloseReason();
     if (o.words.empty()) o.words = "the other player has left";
     std::fprintf(stderr, "antipodes: %s\n", o.words.c_str());
     platform::SetNetStatus(platform::NetStatusKind::kEnded, o.words);
@@ -140,7 +146,8 @@ EMSCRIPTEN_KEEPALIVE void antipodes_online_leave() {
 // "FRAME HASH" of the latest state hash of the networked match, for tests.
 EMSCRIPTEN_KEEPALIVE const char* antipodes_online_check() {
   Online& o = TheRoom();
-  const auto [frame, hash] = o.session ? o.session->LastCheck() : std::pair<uint32_t, uint32_t>{0, 0};
+  const auto [frame, hash] =
+      o.session ? o.session->LastCheck() : std::pair<uint32_t, uint32_t>{0, 0};
   o.text = std::to_string(frame) + " " + std::to_string(hash);
   return o.text.c_str();
 }

@@ -48,11 +48,13 @@ std::shared_ptr<PageSocket> PageSocket::CreateRoom(std::string_view relay, std::
   // The routing characters only spread rooms over the relays.
   std::random_device device;
   std::string route;
-  for (size_t i = 0; i < kRouteChars; ++i) route.push_back(kCrockfordDigits[device() % kCrockfordDigits.size()]);
+  for (size_t i = 0; i < kRouteChars; ++i)
+    route.push_back(kCrockfordDigits[device() % kCrockfordDigits.size()]);
   return Open(relay, true, route, error);
 }
 
-std::shared_ptr<PageSocket> PageSocket::JoinRoom(std::string_view relay, std::string_view code, std::string& error) {
+std::shared_ptr<PageSocket> PageSocket::JoinRoom(std::string_view relay, std::string_view code,
+                                                 std::string& error) {
   if (!IsCrockford(code, kRoomCodeChars)) {
     error = "that is not a room code";
     return nullptr;
@@ -60,8 +62,8 @@ std::shared_ptr<PageSocket> PageSocket::JoinRoom(std::string_view relay, std::st
   return Open(relay, false, code, error);
 }
 
-std::shared_ptr<PageSocket> PageSocket::Open(std::string_view relay, bool creator, std::string_view codeOrRoute,
-                                             std::string& error) {
+std::shared_ptr<PageSocket> PageSocket::Open(std::string_view relay, bool creator,
+                                             std::string_view codeOrRoute, std::string& error) {
   if (!UsableRelay(relay)) {
     error = "the relay's address is not a ws:// or wss:// address";
     return nullptr;
@@ -72,7 +74,8 @@ std::shared_ptr<PageSocket> PageSocket::Open(std::string_view relay, bool creato
   }
   // The address's own path, if any, is the relay's prefix.
   const size_t slash = relay.find('/', relay.find("//") + 2);
-  std::string_view prefix = slash == std::string_view::npos ? kDefaultRelayPrefix : relay.substr(slash);
+  std::string_view prefix =
+      slash == std::string_view::npos ? kDefaultRelayPrefix : relay.substr(slash);
   while (prefix.ends_with("/")) prefix.remove_suffix(1);
   std::string url(relay.substr(0, slash));
   url += creator ? NewRoomPath(prefix, codeOrRoute) : JoinRoomPath(prefix, codeOrRoute);
@@ -123,7 +126,8 @@ void PageSocket::Arrived(const uint8_t* data, uint32_t bytes, bool text) {
   while (!words.empty() && words.back() == '\0') words.remove_suffix(1);
   if (words == kPairedMessage && state_ == State::kOpen && !room_.empty()) {
     state_ = State::kPaired;
-  } else if (creator_ && room_.empty() && state_ == State::kOpen && words.starts_with(kRoomMessage) &&
+  } else if (creator_ && room_.empty() && state_ == State::kOpen &&
+             words.starts_with(kRoomMessage) &&
              IsCrockford(words.substr(kRoomMessage.size()), kRoomCodeChars)) {
     room_ = words.substr(kRoomMessage.size());
   } else {
@@ -136,7 +140,8 @@ void PageSocket::Ended(uint16_t code, std::string_view /*reason*/) {
   // The relay's own words are written once, in relay_protocol; its close
   // frame's text is not trusted to be them.
   relayReason_ = RelayCloseFromCode(code);
-  closeReason_ = relayReason_ ? std::string(RelayCloseText(*relayReason_)) : "the link to the relay is lost";
+  closeReason_ =
+      relayReason_ ? std::string(RelayCloseText(*relayReason_)) : "the link to the relay is lost";
   state_ = State::kClosed;
 }
 
@@ -150,7 +155,8 @@ void PageSocket::Send(std::span<const uint8_t> packet) {
   // Before the pairing the relay would drop it; so does the page, as a lost
   // datagram.
   if (state_ != State::kPaired) return;
-  emscripten_websocket_send_binary(socket_, const_cast<uint8_t*>(packet.data()), static_cast<uint32_t>(packet.size()));
+  emscripten_websocket_send_binary(socket_, const_cast<uint8_t*>(packet.data()),
+                                   static_cast<uint32_t>(packet.size()));
 }
 
 bool PageSocket::Receive(std::vector<uint8_t>& packet) {

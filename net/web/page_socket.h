@@ -39,7 +39,8 @@ class PageSocket final : public Transport {
   // characters, as ParseRoomCode gives). Nothing, with the reason in `error`,
   // when the address is unusable or the browser has no WebSocket.
   static std::shared_ptr<PageSocket> CreateRoom(std::string_view relay, std::string& error);
-  static std::shared_ptr<PageSocket> JoinRoom(std::string_view relay, std::string_view code, std::string& error);
+  static std::shared_ptr<PageSocket> JoinRoom(std::string_view relay, std::string_view code,
+                                              std::string& error);
   ~PageSocket() override;
   PageSocket(const PageSocket&) = delete;
   PageSocket& operator=(const PageSocket&) = delete;
@@ -62,8 +63,8 @@ class PageSocket final : public Transport {
 
  private:
   PageSocket() = default;
-  static std::shared_ptr<PageSocket> Open(std::string_view relay, bool creator, std::string_view codeOrRoute,
-                                          std::string& error);
+  static std::shared_ptr<PageSocket> Open(std::string_view relay, bool creator,
+                                          std::string_view codeOrRoute, std::string& error);
   void Close(std::string_view why);
 
   int socket_ = 0;

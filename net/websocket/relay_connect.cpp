@@ -55,7 +55,8 @@ std::optional<net::RelayUrl> ChooseRelay(const std::string& named, std::string& 
   }
   std::string error;
   std::optional<net::RelayUrl> relay = net::ParseRelayUrl(shown, error);
-  if (!relay) Say(stderr, error + (named.empty() ? std::string(" (from ") + kRelayVariable + ")" : ""));
+  if (!relay)
+    Say(stderr, error + (named.empty() ? std::string(" (from ") + kRelayVariable + ")" : ""));
   return relay;
 }
 
@@ -76,10 +77,12 @@ bool WaitForPartner(net::WebSocketTransport& t, OnPass onPass) {
 }
 
 // The sessions' handshake over the paired link, then network play installed.
-int Meet(net::Role role, const std::string& code, const std::shared_ptr<net::WebSocketTransport>& t) {
+int Meet(net::Role role, const std::string& code,
+         const std::shared_ptr<net::WebSocketTransport>& t) {
   auto session = std::make_shared<net::Session>(role, code, t);
   const int64_t start = CurrentBackend().NowNs();
-  while (session->link() == net::Link::kHandshake && CurrentBackend().NowNs() - start < kHandshakeNs) {
+  while (session->link() == net::Link::kHandshake &&
+         CurrentBackend().NowNs() - start < kHandshakeNs) {
     EndIfQuitRequested();
     session->Service(CurrentBackend().NowNs());
     if (t->Closed()) break;
@@ -87,7 +90,8 @@ int Meet(net::Role role, const std::string& code, const std::shared_ptr<net::Web
   }
   PrintNotices(*session);
   if (session->link() != net::Link::kConnected) {
-    Say(stderr, t->Closed() ? t->CloseReason() : "the other player's copy did not answer as Antipodes");
+    Say(stderr,
+        t->Closed() ? t->CloseReason() : "the other player's copy did not answer as Antipodes");
     return 1;
   }
   Say(stdout, role == net::Role::kHost ? "A player has joined the room." : "Joined the room.");
@@ -101,7 +105,8 @@ int HostOnlineGame(const std::string& relayUrl, const std::string& caFile) {
   std::string shown, error;
   const std::optional<net::RelayUrl> relay = ChooseRelay(relayUrl, shown);
   if (!relay) return 2;
-  std::shared_ptr<net::WebSocketTransport> t = net::WebSocketTransport::CreateRoom(*relay, {caFile}, error);
+  std::shared_ptr<net::WebSocketTransport> t =
+      net::WebSocketTransport::CreateRoom(*relay, {caFile}, error);
   if (!t) {
     Say(stderr, error);
     return 2;
@@ -122,7 +127,8 @@ int HostOnlineGame(const std::string& relayUrl, const std::string& caFile) {
   return Meet(net::Role::kHost, t->RoomCode(), t);
 }
 
-int JoinOnlineGame(const std::string& invitation, const std::string& relayUrl, const std::string& caFile) {
+int JoinOnlineGame(const std::string& invitation, const std::string& relayUrl,
+                   const std::string& caFile) {
   std::string error;
   const std::optional<net::RoomInvite> invite = net::ParseRoomInvite(invitation, error);
   if (!invite) {
@@ -137,7 +143,8 @@ int JoinOnlineGame(const std::string& invitation, const std::string& relayUrl, c
   std::optional<net::RelayUrl> relay = invite->relay;
   if (!relay) relay = ChooseRelay(relayUrl, shown);
   if (!relay) return 2;
-  std::shared_ptr<net::WebSocketTransport> t = net::WebSocketTransport::JoinRoom(*relay, invite->code, {caFile}, error);
+  std::shared_ptr<net::WebSocketTransport> t =
+      net::WebSocketTransport::JoinRoom(*relay, invite->code, {caFile}, error);
   if (!t) {
     Say(stderr, error);
     return 2;

@@ -39,7 +39,8 @@ std::optional<RoomInvite> ParseRoomInvite(std::string_view text, std::string& er
       invite.code = *code;
       return invite;
     }
-    error = Shown(text) + " is neither a room code (ten letters and digits) nor a link http(s)://HOST/#room=CODE";
+    error = Shown(text) +
+            " is neither a room code (ten letters and digits) nor a link http(s)://HOST/#room=CODE";
     return std::nullopt;
   }
   const size_t hash = rest.find('#');
@@ -49,8 +50,10 @@ std::optional<RoomInvite> ParseRoomInvite(std::string_view text, std::string& er
   }
   const std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
   for (char c : authority)
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':' || c == '[' || c == ']')) {
-      error = "the link " + Shown(text) + " has a character other than letters, digits, . - : [ ] in its host";
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == ':' ||
+          c == '[' || c == ']')) {
+      error = "the link " + Shown(text) +
+              " has a character other than letters, digits, . - : [ ] in its host";
       return std::nullopt;
     }
   // The fragment's parameters, & between them: room= is the one read.
@@ -59,7 +62,8 @@ std::optional<RoomInvite> ParseRoomInvite(std::string_view text, std::string& er
   while (!fragment.empty()) {
     const size_t amp = fragment.find('&');
     const std::string_view part = fragment.substr(0, amp);
-    if (part.substr(0, kRoomFragment.size()) == kRoomFragment) code = ParseRoomCode(part.substr(kRoomFragment.size()));
+    if (part.substr(0, kRoomFragment.size()) == kRoomFragment)
+      code = ParseRoomCode(part.substr(kRoomFragment.size()));
     fragment = amp == std::string_view::npos ? std::string_view() : fragment.substr(amp + 1);
   }
   if (!code) {
@@ -67,7 +71,8 @@ std::optional<RoomInvite> ParseRoomInvite(std::string_view text, std::string& er
     return std::nullopt;
   }
   std::string why;
-  invite.relay = ParseRelayUrl((tls ? "wss://" : "ws://") + std::string(authority) + std::string(kDefaultRelayPrefix), why);
+  invite.relay = ParseRelayUrl(
+      (tls ? "wss://" : "ws://") + std::string(authority) + std::string(kDefaultRelayPrefix), why);
   if (!invite.relay) {
     error = "the link " + Shown(text) + ": " + why;
     return std::nullopt;

@@ -15,8 +15,10 @@ constexpr std::array<CloseWords, kRelayCloseCount> kCloses{{
     {RelayClose::kNobodyJoined, "nobody_joined", "nobody joined within 10 minutes"},
     {RelayClose::kOtherLeft, "other_left", "the other player has left"},
     {RelayClose::kTooManyRooms, "too_many_rooms", "too many rooms from this address"},
-    {RelayClose::kTooManyConnections, "too_many_connections", "too many connections from this address"},
-    {RelayClose::kTooManyWrongCodes, "too_many_wrong_codes", "too many wrong room codes: wait a minute"},
+    {RelayClose::kTooManyConnections, "too_many_connections",
+     "too many connections from this address"},
+    {RelayClose::kTooManyWrongCodes, "too_many_wrong_codes",
+     "too many wrong room codes: wait a minute"},
     {RelayClose::kMessageTooBig, "message_too_big", "message too big"},
     {RelayClose::kTooManyMessages, "too_many_messages", "too many messages a second"},
     {RelayClose::kTooManyBytes, "too_many_bytes", "too many bytes a second"},
@@ -31,7 +33,8 @@ constexpr std::array<CloseWords, kRelayCloseCount> kCloses{{
 // The table is in the enumeration's order, so a reason finds its words by its code.
 constexpr bool InOrder() {
   for (size_t i = 0; i < kCloses.size(); ++i)
-    if (static_cast<size_t>(kCloses[i].why) != static_cast<size_t>(RelayClose::kNoSuchRoom) + i) return false;
+    if (static_cast<size_t>(kCloses[i].why) != static_cast<size_t>(RelayClose::kNoSuchRoom) + i)
+      return false;
   return true;
 }
 static_assert(InOrder());

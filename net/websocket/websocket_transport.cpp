@@ -1,7 +1,7 @@
 #include "net/websocket/websocket_transport.h"
 
-#include <chrono>
 #include <cctype>
+#include <chrono>
 #include <deque>
 #include <random>
 
@@ -53,8 +53,10 @@ std::optional<RelayUrl> ParseRelayUrl(std::string_view url, std::string& error) 
   std::string_view path = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
   while (!path.empty() && path.back() == '/') path.remove_suffix(1);
   for (char c : path)
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '-' || c == '_' || c == '.')) {
-      error = "the relay's path '" + std::string(path) + "' has a character other than letters, digits, / - _ .";
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '-' || c == '_' ||
+          c == '.')) {
+      error = "the relay's path '" + std::string(path) +
+              "' has a character other than letters, digits, / - _ .";
       return std::nullopt;
     }
   r.prefix = path.empty() ? std::string(kDefaultRelayPrefix) : std::string(path);
@@ -144,19 +146,22 @@ class StreamImpl final : public WebSocketTransport::Impl {
   explicit StreamImpl(std::unique_ptr<ssl::context> context);
 
   void Start(const RelayUrl& relay, std::string target) override {
-    host_ = relay.host + ((relay.port == "80" && !relay.tls) || (relay.port == "443" && relay.tls) ? "" : ":" + relay.port);
+    host_ = relay.host + ((relay.port == "80" && !relay.tls) || (relay.port == "443" && relay.tls)
+                              ? ""
+                              : ":" + relay.port);
     target_ = std::move(target);
     sni_ = relay.host;
-    resolver_.async_resolve(relay.host, relay.port, [this](error_code ec, tcp::resolver::results_type found) {
-      if (ec) return Fail("cannot find the relay " + sni_ + ": " + ec.message());
-      auto& tcpStream = beast::get_lowest_layer(ws_);
-      tcpStream.expires_after(kConnectTimeout);
-      tcpStream.async_connect(found, [this](error_code reached, const tcp::endpoint&) {
-        if (reached) return Fail("cannot reach the relay " + sni_ + ": " + reached.message());
-        beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), reached);
-        Secure();
-      });
-    });
+    resolver_.async_resolve(
+        relay.host, relay.port, [this](error_code ec, tcp::resolver::results_type found) {
+          if (ec) return Fail("cannot find the relay " + sni_ + ": " + ec.message());
+          auto& tcpStream = beast::get_lowest_layer(ws_);
+          tcpStream.expires_after(kConnectTimeout);
+          tcpStream.async_connect(found, [this](error_code reached, const tcp::endpoint&) {
+            if (reached) return Fail("cannot reach the relay " + sni_ + ": " + reached.message());
+            beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), reached);
+            Secure();
+          });
+        });
   }
 
   void Send(std::span<const uint8_t> packet) override {
@@ -183,8 +188,9 @@ class StreamImpl final : public WebSocketTransport::Impl {
 
   void Handshake() {
     beast::get_lowest_layer(ws_).expires_after(kConnectTimeout);
-    ws_.set_option(websocket::stream_base::decorator(
-        [](websocket::request_type& req) { req.set(beast::http::field::user_agent, "antipodes"); }));
+    ws_.set_option(websocket::stream_base::decorator([](websocket::request_type& req) {
+      req.set(beast::http::field::user_agent, "antipodes");
+    }));
     ws_.async_handshake(host_, target_, [this](error_code ec) {
       if (ec) return Fail("the relay did not take the connection: " + ec.message());
       beast::get_lowest_layer(ws_).expires_never();
@@ -207,8 +213,9 @@ class StreamImpl final : public WebSocketTransport::Impl {
           const auto& why = ws_.reason();
           relayReason = RelayCloseFromCode(static_cast<uint16_t>(why.code));
           const std::string words(why.reason.data(), why.reason.size());
-          return Fail(relayReason ? std::string(RelayCloseText(*relayReason))
-                                  : words.empty() ? "the relay closed the link" : words);
+          return Fail(relayReason     ? std::string(RelayCloseText(*relayReason))
+                      : words.empty() ? "the relay closed the link"
+                                      : words);
         }
         return Fail("lost the link to the relay: " + ec.message());
       }
@@ -283,22 +290,27 @@ StreamImpl<beast::ssl_stream<beast::tcp_stream>>::StreamImpl(std::unique_ptr<ssl
 std::string RandomRoute() {
   std::random_device random;
   std::string route;
-  for (size_t i = 0; i < kRouteChars; ++i) route.push_back(kCrockfordDigits[random() % kCrockfordDigits.size()]);
+  for (size_t i = 0; i < kRouteChars; ++i)
+    route.push_back(kCrockfordDigits[random() % kCrockfordDigits.size()]);
   return route;
 }
 
 std::shared_ptr<WebSocketTransport::Impl> Open(const RelayUrl& relay, std::string target,
-                                               const WebSocketOptions& options, std::string& error) {
+                                               const WebSocketOptions& options,
+                                               std::string& error) {
   std::shared_ptr<WebSocketTransport::Impl> impl;
   if (relay.tls) {
     auto context = std::make_unique<ssl::context>(ssl::context::tls_client);
     error_code ec;
     context->set_verify_mode(ssl::verify_peer, ec);
-    if (options.caFile.empty()) context->set_default_verify_paths(ec);
-    else if (!ec) context->load_verify_file(options.caFile, ec);
+    if (options.caFile.empty())
+      context->set_default_verify_paths(ec);
+    else if (!ec)
+      context->load_verify_file(options.caFile, ec);
     if (ec) {
-      error = options.caFile.empty() ? "cannot read the system's certificates: " + ec.message()
-                                     : "cannot read the CA file '" + options.caFile + "': " + ec.message();
+      error = options.caFile.empty()
+                  ? "cannot read the system's certificates: " + ec.message()
+                  : "cannot read the CA file '" + options.caFile + "': " + ec.message();
       return nullptr;
     }
     impl = std::make_shared<StreamImpl<beast::ssl_stream<beast::tcp_stream>>>(std::move(context));
@@ -319,10 +331,12 @@ std::shared_ptr<WebSocketTransport> WebSocketTransport::CreateRoom(const RelayUr
                                                                    const WebSocketOptions& options,
                                                                    std::string& error) {
   auto impl = Open(relay, NewRoomPath(relay.prefix, RandomRoute()), options, error);
-  return impl ? std::shared_ptr<WebSocketTransport>(new WebSocketTransport(std::move(impl))) : nullptr;
+  return impl ? std::shared_ptr<WebSocketTransport>(new WebSocketTransport(std::move(impl)))
+              : nullptr;
 }
 
-std::shared_ptr<WebSocketTransport> WebSocketTransport::JoinRoom(const RelayUrl& relay, std::string_view code,
+std::shared_ptr<WebSocketTransport> WebSocketTransport::JoinRoom(const RelayUrl& relay,
+                                                                 std::string_view code,
                                                                  const WebSocketOptions& options,
                                                                  std::string& error) {
   const auto room = ParseRoomCode(code);
@@ -331,7 +345,8 @@ std::shared_ptr<WebSocketTransport> WebSocketTransport::JoinRoom(const RelayUrl&
     return nullptr;
   }
   auto impl = Open(relay, JoinRoomPath(relay.prefix, *room), options, error);
-  return impl ? std::shared_ptr<WebSocketTransport>(new WebSocketTransport(std::move(impl))) : nullptr;
+  return impl ? std::shared_ptr<WebSocketTransport>(new WebSocketTransport(std::move(impl)))
+              : nullptr;
 }
 
 WebSocketTransport::State WebSocketTransport::state() const { return impl_->state; }

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "net/websocket/relay_protocol.h"
 #include "net/transport.h"
+#include "net/websocket/relay_protocol.h"
 
 namespace platform::net {
 
@@ -46,10 +46,12 @@ class WebSocketTransport final : public Transport {
   // for a place in room `code`. Nothing, with the reason in `error`, when the
   // address or the certificate file is unusable; every later failure shows as
   // kClosed with its reason.
-  static std::shared_ptr<WebSocketTransport> CreateRoom(const RelayUrl& relay, const WebSocketOptions& options,
+  static std::shared_ptr<WebSocketTransport> CreateRoom(const RelayUrl& relay,
+                                                        const WebSocketOptions& options,
                                                         std::string& error);
   static std::shared_ptr<WebSocketTransport> JoinRoom(const RelayUrl& relay, std::string_view code,
-                                                      const WebSocketOptions& options, std::string& error);
+                                                      const WebSocketOptions& options,
+                                                      std::string& error);
   // Says goodbye to the relay (a close frame, waited for at most half a second).
   ~WebSocketTransport() override;
 

@@ -8,12 +8,12 @@ inline constexpr int kBorderWholeScale = 4;  // largest whole-number scale that 
 inline constexpr int kBorderExactFit = 2;    // the shorter side filled exactly
 
 struct VirtualScreen {
-  float screenW = 400.0f, screenH = 400.0f;      // drawable pixels
-  float windowW = 400.0f, windowH = 400.0f;      // window coordinates of the pointer
-  float virtualW = 400.0f, virtualH = 400.0f;    // canvas units
+  float screenW = 400.0f, screenH = 400.0f;    // drawable pixels
+  float windowW = 400.0f, windowH = 400.0f;    // window coordinates of the pointer
+  float virtualW = 400.0f, virtualH = 400.0f;  // canvas units
   int mode = kBorderWholeScale;
-  float scale = 1.0f;                            // pixels per canvas unit
-  float marginX = 0.0f, marginY = 0.0f;          // screen corner to canvas corner, in units
+  float scale = 1.0f;                    // pixels per canvas unit
+  float marginX = 0.0f, marginY = 0.0f;  // screen corner to canvas corner, in units
   float rotation = 0.0f, cosR = 1.0f, sinR = 0.0f;
   float focusX = 0.0f, focusY = 0.0f;
 

@@ -24,9 +24,9 @@ constexpr int kLostDisplayStatus = 1;
 int OnDisplayLost(Display* display) {
   const char* name = display != nullptr ? DisplayString(display) : nullptr;
   char line[320];
-  const int length = std::snprintf(line, sizeof line, "antipodes: lost the connection to the display%s%s%s; ending\n",
-                                   name != nullptr ? " \"" : "", name != nullptr ? name : "",
-                                   name != nullptr ? "\"" : "");
+  const int length = std::snprintf(
+      line, sizeof line, "antipodes: lost the connection to the display%s%s%s; ending\n",
+      name != nullptr ? " \"" : "", name != nullptr ? name : "", name != nullptr ? "\"" : "");
   if (length > 0) {
     const size_t size = std::min(static_cast<size_t>(length), sizeof line - 1);
     [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, size);
@@ -44,7 +44,8 @@ void EndAtOnceIfDisplayLost() {
   void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
   if (xlib == nullptr) return;
   using SetHandler = XIOErrorHandler (*)(XIOErrorHandler);
-  if (auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetIOErrorHandler"))) set(OnDisplayLost);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetIOErrorHandler")))
+    set(OnDisplayLost);
   PlayOnThroughXErrors();
 }
 

@@ -42,17 +42,17 @@ Loaded Load() {
   }
   MixerApi m{};
   const bool ok = Bind(library, "Mix_OpenAudio", m.OpenAudio, out.error) &&
-           Bind(library, "Mix_CloseAudio", m.CloseAudio, out.error) &&
-           Bind(library, "Mix_QuerySpec", m.QuerySpec, out.error) &&
-           Bind(library, "Mix_AllocateChannels", m.AllocateChannels, out.error) &&
-           Bind(library, "Mix_ReserveChannels", m.ReserveChannels, out.error) &&
-           Bind(library, "Mix_HaltChannel", m.HaltChannel, out.error) &&
-           Bind(library, "Mix_PlayChannelTimed", m.PlayChannelTimed, out.error) &&
-           Bind(library, "Mix_Playing", m.Playing, out.error) &&
-           Bind(library, "Mix_Volume", m.Volume, out.error) &&
-           Bind(library, "Mix_QuickLoad_RAW", m.QuickLoadRaw, out.error) &&
-           Bind(library, "Mix_FreeChunk", m.FreeChunk, out.error) &&
-           Bind(library, "Mix_SetPostMix", m.SetPostMix, out.error);
+                  Bind(library, "Mix_CloseAudio", m.CloseAudio, out.error) &&
+                  Bind(library, "Mix_QuerySpec", m.QuerySpec, out.error) &&
+                  Bind(library, "Mix_AllocateChannels", m.AllocateChannels, out.error) &&
+                  Bind(library, "Mix_ReserveChannels", m.ReserveChannels, out.error) &&
+                  Bind(library, "Mix_HaltChannel", m.HaltChannel, out.error) &&
+                  Bind(library, "Mix_PlayChannelTimed", m.PlayChannelTimed, out.error) &&
+                  Bind(library, "Mix_Playing", m.Playing, out.error) &&
+                  Bind(library, "Mix_Volume", m.Volume, out.error) &&
+                  Bind(library, "Mix_QuickLoad_RAW", m.QuickLoadRaw, out.error) &&
+                  Bind(library, "Mix_FreeChunk", m.FreeChunk, out.error) &&
+                  Bind(library, "Mix_SetPostMix", m.SetPostMix, out.error);
   if (ok) out.api = std::make_shared<const MixerApi>(m);
   return out;
 }

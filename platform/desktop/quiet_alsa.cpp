@@ -10,14 +10,16 @@ constexpr const char* kLibrary = "libasound.so.2";
 
 // libasound's signatures (alsa/error.h), declared here so that building the game
 // needs no ALSA headers: SDL opens the library itself at run time.
-using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err, const char* fmt, ...);
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int err,
+                                  const char* fmt, ...);
 using SetAlsaErrorHandler = int (*)(AlsaErrorHandler handler);
 
 extern "C" void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 SetAlsaErrorHandler Setter(void* library) {
-  return library != nullptr ? reinterpret_cast<SetAlsaErrorHandler>(dlsym(library, "snd_lib_error_set_handler"))
-                            : nullptr;
+  return library != nullptr
+             ? reinterpret_cast<SetAlsaErrorHandler>(dlsym(library, "snd_lib_error_set_handler"))
+             : nullptr;
 }
 
 // SDL tries its drivers in turn unless some are named (SDL_AUDIODRIVER, a list).

@@ -15,7 +15,8 @@ void FirstFrameShown(SdlAudio& /*audio*/) { StartLoadingMixer(); }
 
 void FitDesktopMode(SDL_DisplayMode& /*mode*/) {}
 
-const Uint32 kWindowFlags = SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+const Uint32 kWindowFlags =
+    SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
 bool WindowBounds(SDL_Rect& bounds) { return SDL_GetDisplayBounds(0, &bounds) == 0; }
 
 void CannotDraw() {}

@@ -30,13 +30,15 @@ void SubBufferPresent::Init(SDL_Window* window) {
   target_.reset();
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  if (window == nullptr || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+    return;
   // The context must be a GLX one (SDL may have made an EGL context on X11).
   if (glXGetCurrentContext() == nullptr || glXGetCurrentDrawable() != info.info.x11.window) return;
   if (!epoxy_has_glx_extension(info.info.x11.display, DefaultScreen(info.info.x11.display),
                                "GLX_MESA_copy_sub_buffer"))
     return;
-  if (!SoftwareRenderer()) return;  // a graphics card redraws for free and swaps in step with the display
+  if (!SoftwareRenderer())
+    return;  // a graphics card redraws for free and swaps in step with the display
   target_ = std::make_unique<Target>();
   target_->display = info.info.x11.display;
   target_->window = info.info.x11.window;

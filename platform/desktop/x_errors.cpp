@@ -22,10 +22,11 @@ int OnXError(Display* display, XErrorEvent* event) {
   if (errors.fetch_add(1) > 0) return 0;
   char what[128] = "an error";
   if (errorText != nullptr) errorText(display, event->error_code, what, sizeof what);
-  std::fprintf(stderr,
-               "antipodes: the display refused a request (%s; request %d.%d); playing on, and later "
-               "ones are not shown\n",
-               what, event->request_code, event->minor_code);
+  std::fprintf(
+      stderr,
+      "antipodes: the display refused a request (%s; request %d.%d); playing on, and later "
+      "ones are not shown\n",
+      what, event->request_code, event->minor_code);
   std::fflush(stderr);
   return 0;
 }

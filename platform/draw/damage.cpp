@@ -13,8 +13,8 @@ namespace {
 constexpr size_t kMatchCells = 64 * 64;
 
 void AddUnmatched(const std::vector<DrawOp>& before, size_t b0, size_t b1,
-                  const std::vector<DrawOp>& after, size_t a0, size_t a1, int width,
-                  int height, PixelRect& damage) {
+                  const std::vector<DrawOp>& after, size_t a0, size_t a1, int width, int height,
+                  PixelRect& damage) {
   const size_t nb = b1 - b0, na = a1 - a0;
   if (nb == 0 && na == 0) return;  // the same frame: nothing to match
   std::vector<bool> keptBefore(nb, false), keptAfter(na, false);
@@ -94,8 +94,8 @@ PixelRect FrameDamage(const std::vector<DrawOp>& before, const std::vector<DrawO
          before[before.size() - 1 - suffix].SamePicture(after[after.size() - 1 - suffix]))
     ++suffix;
   PixelRect damage;
-  AddUnmatched(before, prefix, before.size() - suffix, after, prefix, after.size() - suffix,
-               width, height, damage);
+  AddUnmatched(before, prefix, before.size() - suffix, after, prefix, after.size() - suffix, width,
+               height, damage);
   return damage;
 }
 

@@ -16,7 +16,9 @@ struct PixelRect {
   bool Empty() const { return x1 <= x0 || y1 <= y0; }
   long long Area() const { return Empty() ? 0 : static_cast<long long>(x1 - x0) * (y1 - y0); }
   void Include(const PixelRect& o);
-  bool Covers(const PixelRect& o) const { return o.Empty() || (x0 <= o.x0 && y0 <= o.y0 && x1 >= o.x1 && y1 >= o.y1); }
+  bool Covers(const PixelRect& o) const {
+    return o.Empty() || (x0 <= o.x0 && y0 <= o.y0 && x1 >= o.x1 && y1 >= o.y1);
+  }
   bool Intersects(const PixelRect& o) const {
     return !Empty() && !o.Empty() && x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1;
   }

@@ -16,8 +16,8 @@ struct DrawOp {
   Kind kind = Kind::kClear;
 
   // What the game asked for.
-  ImagePtr image;   // kImage only
-  int frame = 0;    // kImage only
+  ImagePtr image;        // kImage only
+  int frame = 0;         // kImage only
   int imageVersion = 0;  // kImage only: which upload of the image's pixels it shows
   float x = 0, y = 0;    // position, or the first end of a line
   float w = 0, h = 0;    // rectangle size, or the second end of a line
@@ -59,8 +59,9 @@ inline bool DrawOp::SameDrawing(const DrawOp& o) const {
     std::memcpy(&v, p, sizeof v);
     return v;
   };
-  const FourMask equal = (four(&corners[0]) == four(&o.corners[0])) & (four(&corners[4]) == four(&o.corners[4])) &
-                         (four(&texels[0]) == four(&o.texels[0])) & (four(&texels[4]) == four(&o.texels[4]));
+  const FourMask equal =
+      (four(&corners[0]) == four(&o.corners[0])) & (four(&corners[4]) == four(&o.corners[4])) &
+      (four(&texels[0]) == four(&o.texels[0])) & (four(&texels[4]) == four(&o.texels[4]));
   return (equal[0] & equal[1] & equal[2] & equal[3]) != 0;
 }
 

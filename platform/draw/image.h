@@ -19,14 +19,14 @@ struct Image {
   Pixmap pixels;  // the whole strip
   int cellWidth = 0;
   int cellHeight = 0;
-  int firstCell = 0;   // the strip's cell that is drawn as frame 0
+  int firstCell = 0;  // the strip's cell that is drawn as frame 0
   int cellCount = 1;
   float handleX = 0.0f;
   float handleY = 0.0f;
   int flags = 0;
 
-  bool stale = true;   // the uploaded copy (if any) no longer matches pixels
-  int uploads = 0;     // how many times a renderer has uploaded the pixels
+  bool stale = true;              // the uploaded copy (if any) no longer matches pixels
+  int uploads = 0;                // how many times a renderer has uploaded the pixels
   std::shared_ptr<void> texture;  // the renderer's copy; released with the image
 };
 

@@ -7,8 +7,8 @@
 namespace platform {
 
 Pixmap::Pixmap(int width, int height)
-    : store_(std::make_shared<std::vector<uint32_t>>(
-          static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0)))),
+    : store_(std::make_shared<std::vector<uint32_t>>(static_cast<size_t>(std::max(width, 0)) *
+                                                     static_cast<size_t>(std::max(height, 0)))),
       width_(std::max(width, 0)),
       height_(std::max(height, 0)),
       pitch_(std::max(width, 0)) {}

@@ -15,7 +15,9 @@ namespace {
 
 // The frame keeps its storage from one frame to the next, so it grows only in the
 // first frames: out of the way of the drawing.
-[[gnu::noinline]] void MakeRoom(std::vector<DrawOp>& ops) { ops.reserve(std::max<size_t>(256, 2 * ops.capacity())); }
+[[gnu::noinline]] void MakeRoom(std::vector<DrawOp>& ops) {
+  ops.reserve(std::max<size_t>(256, 2 * ops.capacity()));
+}
 
 // A new primitive at the end of the frame, in the drawing state of the moment.
 // It is made in place: a still picture draws the same few hundred primitives
@@ -43,7 +45,8 @@ namespace {
 // counterpart there at once, while it is at hand.
 [[gnu::always_inline]] inline void CompareWithShown(LayerState& l) {
   const size_t i = l.frame.size() - 1;
-  if (l.sameAsShown == i && i < l.shown.size() && l.frame.back().SameDrawing(l.shown[i])) l.sameAsShown = i + 1;
+  if (l.sameAsShown == i && i < l.shown.size() && l.frame.back().SameDrawing(l.shown[i]))
+    l.sameAsShown = i + 1;
 }
 
 // The cosine and sine of a turn, kept for the angle asked last: a frame's

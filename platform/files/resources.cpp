@@ -109,9 +109,12 @@ size_t MemoryStream::Read(void* out, size_t count) {
 
 bool MemoryStream::Seek(int64_t offset, int whence) {
   int64_t base = 0;
-  if (whence == SEEK_CUR) base = static_cast<int64_t>(pos_);
-  else if (whence == SEEK_END) base = static_cast<int64_t>(size_);
-  else if (whence != SEEK_SET) return false;
+  if (whence == SEEK_CUR)
+    base = static_cast<int64_t>(pos_);
+  else if (whence == SEEK_END)
+    base = static_cast<int64_t>(size_);
+  else if (whence != SEEK_SET)
+    return false;
   const int64_t target = base + offset;
   if (target < 0 || target > static_cast<int64_t>(size_)) return false;
   pos_ = static_cast<size_t>(target);

@@ -53,7 +53,7 @@ void WhenResourceSettles(std::string_view name, std::function<void(const Resourc
 class MemoryStream {
  public:
   MemoryStream(const unsigned char* data, size_t size) : data_(data), size_(size) {}
-  size_t Read(void* out, size_t count);  // returns the bytes copied
+  size_t Read(void* out, size_t count);   // returns the bytes copied
   bool Seek(int64_t offset, int whence);  // SEEK_SET, SEEK_CUR, SEEK_END
   size_t Tell() const { return pos_; }
   size_t Size() const { return size_; }

@@ -125,7 +125,8 @@ void HeadlessBackend::EndOfFrame() {
   // A synchronised present returns at the next refresh.
   const double hz = mode_.hertz > 0 ? mode_.hertz : 60;
   const double period = 1e9 / hz;
-  const auto next = static_cast<int64_t>((std::floor(static_cast<double>(nowNs_) / period) + 1) * period);
+  const auto next =
+      static_cast<int64_t>((std::floor(static_cast<double>(nowNs_) / period) + 1) * period);
   nowNs_ = std::max(nowNs_ + 1, next);
 }
 

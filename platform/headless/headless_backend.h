@@ -26,7 +26,7 @@ struct SoundEvent {
   int frame;          // presented frames before it
   std::string sound;  // file name
   int channel;
-  float volume;       // the channel's volume when it started
+  float volume;  // the channel's volume when it started
 };
 
 class HeadlessAudio final : public AudioDevice {
@@ -66,7 +66,7 @@ class HeadlessBackend final : public Backend {
   void At(int frame, Action action);  // runs when `frame` frames have been presented
   void PressKey(int frame, int key);
   void ReleaseKey(int frame, int key);
-  void TapKey(int frame, int key);     // press, and release one frame later
+  void TapKey(int frame, int key);  // press, and release one frame later
   void TypeChar(int frame, int c);
   void MoveMouse(int frame, float px, float py);  // drawable pixels
   void PressMouse(int frame, PointerKind kind = PointerKind::kMouse);
@@ -81,13 +81,15 @@ class HeadlessBackend final : public Backend {
   std::vector<std::pair<float, float>> pointerMoves;
 
   // --- what happened ---
-  int Presented() const { return presented_; }            // frames handed over, shown or not
-  int Skipped() const { return skipped_; }                // of them, identical to the last
+  int Presented() const { return presented_; }  // frames handed over, shown or not
+  int Skipped() const { return skipped_; }      // of them, identical to the last
   const std::vector<DrawOp>& LastFrame() const { return lastFrame_; }
-  const PixelRect& LastDamage() const { return lastDamage_; }   // of the last frame; empty if skipped
+  const PixelRect& LastDamage() const {
+    return lastDamage_;
+  }  // of the last frame; empty if skipped
   // Presented() at each FirstFrameShown call (the layer makes one, after its first frame).
   const std::vector<int>& FirstFrameCalls() const { return firstFrameCalls_; }
-  std::vector<std::string> uploads;                       // image names, in order
+  std::vector<std::string> uploads;  // image names, in order
   HeadlessAudio& Sounds() { return audio_; }
   // Paints every presented frame into `Screen()` when enabled, as the real screen
   // is drawn: the whole of the first frame, then only what each frame changes.

@@ -23,11 +23,13 @@ void PaintQuad(RasterImage& t, const DrawOp& op, const PixelRect& clip) {
     minY = std::min(minY, c[2 * i + 1]);
     maxY = std::max(maxY, c[2 * i + 1]);
   }
-  if (!(std::isfinite(minX) && std::isfinite(maxX) && std::isfinite(minY) && std::isfinite(maxY))) return;
+  if (!(std::isfinite(minX) && std::isfinite(maxX) && std::isfinite(minY) && std::isfinite(maxY)))
+    return;
   const int x0 = std::max(clip.x0, static_cast<int>(std::max(std::floor(minX), -1.0f)));
   const int x1 = std::min(clip.x1 - 1, static_cast<int>(std::min(std::ceil(maxX), float(t.width))));
   const int y0 = std::max(clip.y0, static_cast<int>(std::max(std::floor(minY), -1.0f)));
-  const int y1 = std::min(clip.y1 - 1, static_cast<int>(std::min(std::ceil(maxY), float(t.height))));
+  const int y1 =
+      std::min(clip.y1 - 1, static_cast<int>(std::min(std::ceil(maxY), float(t.height))));
   // Affine frame of the quad: corner 0 plus s along edge 0-1 and u along edge 0-3.
   const float ex = c[2] - c[0], ey = c[3] - c[1];
   const float fx = c[6] - c[0], fy = c[7] - c[1];
@@ -45,8 +47,10 @@ void PaintQuad(RasterImage& t, const DrawOp& op, const PixelRect& clip) {
       if (op.kind == DrawOp::Kind::kImage) {
         const float tx = op.texels[0] + s * (op.texels[2] - op.texels[0]);
         const float ty = op.texels[1] + u * (op.texels[7] - op.texels[1]);
-        const int ix = std::clamp(static_cast<int>(std::floor(tx)), 0, op.image->pixels.Width() - 1);
-        const int iy = std::clamp(static_cast<int>(std::floor(ty)), 0, op.image->pixels.Height() - 1);
+        const int ix =
+            std::clamp(static_cast<int>(std::floor(tx)), 0, op.image->pixels.Width() - 1);
+        const int iy =
+            std::clamp(static_cast<int>(std::floor(ty)), 0, op.image->pixels.Height() - 1);
         const uint32_t texel = op.image->pixels.ReadPixel(ix, iy);
         r = r * static_cast<int>((texel >> 16) & 255) / 255;
         g = g * static_cast<int>((texel >> 8) & 255) / 255;
@@ -71,7 +75,8 @@ void Paint(RasterImage& target, const std::vector<DrawOp>& ops, const PixelRect&
   if (clip.Empty()) return;
   for (const DrawOp& op : ops) {
     if (op.kind == DrawOp::Kind::kClear) {
-      const uint32_t colour = (uint32_t(op.red) << 16) | (uint32_t(op.green) << 8) | uint32_t(op.blue);
+      const uint32_t colour =
+          (uint32_t(op.red) << 16) | (uint32_t(op.green) << 8) | uint32_t(op.blue);
       for (int y = clip.y0; y < clip.y1; ++y) {
         auto row = target.rgb.begin() + static_cast<ptrdiff_t>(y) * target.width;
         std::fill(row + clip.x0, row + clip.x1, colour);

@@ -1,8 +1,8 @@
 // Polled input: every query first reads the system's pending events.
 #include <algorithm>
 
-#include "platform/layer/layer_state.h"
 #include "platform/canvas/virtual_screen.h"
+#include "platform/layer/layer_state.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -57,7 +57,8 @@ int MouseHit(int button) {
 
 bool MouseDown(int button) {
   InputState& in = Pumped();
-  if (const FrameInputSource* source = AnsweringSource()) return button == 1 && source->ButtonDown();
+  if (const FrameInputSource* source = AnsweringSource())
+    return button == 1 && source->ButtonDown();
   return button == 1 && in.ButtonHeld();
 }
 

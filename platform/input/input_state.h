@@ -10,16 +10,16 @@
 namespace platform {
 
 struct InputState {
-  std::array<int, 256> keyHits{};    // presses since that key was last asked for
+  std::array<int, 256> keyHits{};  // presses since that key was last asked for
   std::array<bool, 256> keyDown{};
-  std::deque<int> chars;             // typed characters, oldest first
-  int mouseHits = 0;                 // left-button presses since last asked
+  std::deque<int> chars;  // typed characters, oldest first
+  int mouseHits = 0;      // left-button presses since last asked
   bool mouseDown = false;
-  float mouseX = 0.0f, mouseY = 0.0f;  // pointer in window coordinates
+  float mouseX = 0.0f, mouseY = 0.0f;           // pointer in window coordinates
   PointerKind pressKind = PointerKind::kMouse;  // what made the latest press
   bool quitRequested = false;
-  bool exposed = true;               // the window must be drawn again in full
-  PadState pad;                      // game controllers, all of them together
+  bool exposed = true;                 // the window must be drawn again in full
+  PadState pad;                        // game controllers, all of them together
   std::array<bool, 256> padKeyDown{};  // keys the controller holds, beside the keyboard's
   bool padMouseDown = false;           // the left button, held on the controller
   // Keys the page around the game holds down for the player (its help button):

@@ -7,13 +7,11 @@
 //
 // In a match (and in the intro):
 //   left stick or d-pad left/right  walk                  (Left / Right held)
-//   right stick left/right          turn the aim, fine    (V / B held); pushed fully, coarse (C / N)
-//   left / right shoulder           turn the aim, fine    (V / B held)
-//   right / left trigger            power up / down       (T / G held)
-//   A                               fire                  (Space)
-//   Y                               flip the picture      (Enter)
-//   B or Back                       leave the match       (Escape)
-//   Start                           shortens the intro    (a typed character)
+//   right stick left/right          turn the aim, fine    (V / B held); pushed fully, coarse (C /
+//   N) left / right shoulder           turn the aim, fine    (V / B held) right / left trigger
+//   power up / down       (T / G held) A                               fire (Space) Y flip the
+//   picture      (Enter) B or Back                       leave the match       (Escape) Start
+//   shortens the intro    (a typed character)
 // In the menu, the sticks and the d-pad move the pointer, A is the left button,
 // Y turns the picture (Enter). B and Back do nothing there: Escape would end the
 // program. The layer takes the menu to be showing while the game reads the
@@ -23,15 +21,28 @@
 namespace platform {
 
 enum PadButton {
-  kPadA, kPadB, kPadX, kPadY, kPadBack, kPadStart,
-  kPadLeftShoulder, kPadRightShoulder,
-  kPadUp, kPadDown, kPadLeft, kPadRight,
+  kPadA,
+  kPadB,
+  kPadX,
+  kPadY,
+  kPadBack,
+  kPadStart,
+  kPadLeftShoulder,
+  kPadRightShoulder,
+  kPadUp,
+  kPadDown,
+  kPadLeft,
+  kPadRight,
   kPadButtonCount
 };
 
 enum PadAxis {
-  kPadLeftX, kPadLeftY, kPadRightX, kPadRightY,  // -1..1, right and down positive
-  kPadLeftTrigger, kPadRightTrigger,             // 0..1
+  kPadLeftX,
+  kPadLeftY,
+  kPadRightX,
+  kPadRightY,  // -1..1, right and down positive
+  kPadLeftTrigger,
+  kPadRightTrigger,  // 0..1
   kPadAxisCount
 };
 

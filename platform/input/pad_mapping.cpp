@@ -8,9 +8,9 @@
 namespace platform {
 namespace {
 
-constexpr float kDeadZone = 0.25f;   // a resting stick reads up to about this
-constexpr float kWalkTilt = 0.5f;    // a stick tilted this far walks
-constexpr float kFullTilt = 0.9f;    // pushed fully: the coarse aim steps
+constexpr float kDeadZone = 0.25f;  // a resting stick reads up to about this
+constexpr float kWalkTilt = 0.5f;   // a stick tilted this far walks
+constexpr float kFullTilt = 0.9f;   // pushed fully: the coarse aim steps
 constexpr float kTriggerPull = 0.5f;
 // Pointer speed in canvas units a frame: a fully pushed stick crosses the
 // canvas in a little over a second; the d-pad creeps, to land on a small plate.
@@ -91,10 +91,14 @@ bool ApplyPad(PadMapping& m, const PadView& view, InputState& in) {
     if (walk < -kWalkTilt || down[kPadLeft]) held[kKeyLeft] = true;
     if (walk > kWalkTilt || down[kPadRight]) held[kKeyRight] = true;
     const float aim = axis[kPadRightX];
-    if (aim < -kFullTilt) held[kKeyC] = true;
-    else if (aim < -kDeadZone) held[kKeyV] = true;
-    if (aim > kFullTilt) held[kKeyN] = true;
-    else if (aim > kDeadZone) held[kKeyB] = true;
+    if (aim < -kFullTilt)
+      held[kKeyC] = true;
+    else if (aim < -kDeadZone)
+      held[kKeyV] = true;
+    if (aim > kFullTilt)
+      held[kKeyN] = true;
+    else if (aim > kDeadZone)
+      held[kKeyB] = true;
     if (axis[kPadRightTrigger] > kTriggerPull) held[kKeyT] = true;
     if (axis[kPadLeftTrigger] > kTriggerPull) held[kKeyG] = true;
   }

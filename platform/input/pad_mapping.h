@@ -10,13 +10,13 @@ namespace platform {
 
 // What the mapping remembers from one frame to the next.
 struct PadMapping {
-  std::array<bool, 256> held{};  // keys the sticks and triggers held last frame
+  std::array<bool, 256> held{};        // keys the sticks and triggers held last frame
   float carryX = 0.0f, carryY = 0.0f;  // the pointer's movement short of a whole window unit
 };
 
 struct PadView {
-  bool pointing = false;        // the controller drives the pointer (the menu)
-  float windowPerUnit = 1.0f;   // window units per canvas unit
+  bool pointing = false;       // the controller drives the pointer (the menu)
+  float windowPerUnit = 1.0f;  // window units per canvas unit
   float windowW = 0.0f, windowH = 0.0f;
 };
 

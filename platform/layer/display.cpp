@@ -26,7 +26,8 @@ void Graphics(int width, int height, int depth, int hertz, int /*flags*/) {
     std::fprintf(stderr, "%s\n", error.c_str());
     // A limit in reach is the likelier cause than the one the library names.
     if (const std::string limits = LimitsInReach(); !limits.empty())
-      std::fprintf(stderr, "antipodes: cannot open the display within the process's limits: %s\n", limits.c_str());
+      std::fprintf(stderr, "antipodes: cannot open the display within the process's limits: %s\n",
+                   limits.c_str());
     std::fflush(stderr);
     backend.Exit(1);
   }
@@ -51,7 +52,9 @@ bool FollowWindowSize() {
   const float windowH = static_cast<float>(backend.WindowHeight());
   VirtualScreen& s = l.screen;
   if (drawableW <= 0.0f || drawableH <= 0.0f) return false;  // minimised: keep the last mapping
-  if (s.screenW == drawableW && s.screenH == drawableH && s.windowW == windowW && s.windowH == windowH) return false;
+  if (s.screenW == drawableW && s.screenH == drawableH && s.windowW == windowW &&
+      s.windowH == windowH)
+    return false;
   s.screenW = drawableW;
   s.screenH = drawableH;
   s.windowW = windowW > 0.0f ? windowW : drawableW;
@@ -84,7 +87,8 @@ void EndForWantOf(const std::exception& failure) {
   }
 #endif
   std::fflush(stdout);
-  std::fprintf(stderr, "antipodes: %s (%s)%s%s\n", what, failure.what(), limits.empty() ? "" : "; ", limits.c_str());
+  std::fprintf(stderr, "antipodes: %s (%s)%s%s\n", what, failure.what(), limits.empty() ? "" : "; ",
+               limits.c_str());
   std::fflush(stderr);
   CurrentBackend().Exit(1);
   __builtin_unreachable();

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/canvas/virtual_screen.h"
 #include "platform/draw/draw_op.h"
 #include "platform/input/frame_source.h"
 #include "platform/input/input_state.h"
 #include "platform/input/pad_mapping.h"
-#include "platform/canvas/virtual_screen.h"
 
 namespace platform {
 
@@ -27,8 +27,8 @@ struct LayerState {
   DrawState draw;
   VirtualScreen screen;
   InputState input;
-  std::vector<DrawOp> frame;      // the frame being drawn
-  std::vector<DrawOp> shown;      // the frame on the screen
+  std::vector<DrawOp> frame;  // the frame being drawn
+  std::vector<DrawOp> shown;  // the frame on the screen
   // How many of the frame's first primitives, as drawn so far, draw what those
   // at the same places in `shown` drew (their images' versions are compared when
   // the frame is shown): a frame drawn as the one on the screen is then known to

@@ -44,7 +44,8 @@ std::string LimitsInReach() {
   rlimit limit{};
   if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
     const long mapped = MappedKb();
-    std::snprintf(text, sizeof text, "the memory limit (ulimit -v) is %lu KB", static_cast<unsigned long>(limit.rlim_cur / 1024));
+    std::snprintf(text, sizeof text, "the memory limit (ulimit -v) is %lu KB",
+                  static_cast<unsigned long>(limit.rlim_cur / 1024));
     out += text;
     if (mapped >= 0) {
       std::snprintf(text, sizeof text, ", %ld KB of it mapped", mapped);
@@ -56,8 +57,8 @@ std::string LimitsInReach() {
   if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
     const long open = OpenFiles(static_cast<long>(limit.rlim_cur));
     if (open >= 0 && open + kFilesToSpare >= static_cast<long>(limit.rlim_cur)) {
-      std::snprintf(text, sizeof text, "%sthe open-files limit (ulimit -n) is %lu", out.empty() ? "" : "; ",
-                    static_cast<unsigned long>(limit.rlim_cur));
+      std::snprintf(text, sizeof text, "%sthe open-files limit (ulimit -n) is %lu",
+                    out.empty() ? "" : "; ", static_cast<unsigned long>(limit.rlim_cur));
       out += text;
       std::snprintf(text, sizeof text, ", %ld open", open);
       out += text;

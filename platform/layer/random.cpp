@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <utility>
 
-#include "platform/platform.h"
 #include "platform/layer/random_state.h"
+#include "platform/platform.h"
 
 namespace platform {
 namespace {

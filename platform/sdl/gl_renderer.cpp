@@ -45,7 +45,8 @@ void main() {
 constexpr char kFragmentTail[] = R"glsl( * colour;
 }
 )glsl";
-constexpr auto kFragmentShader = Join(gl::kFragmentHeader, kFragmentHead, gl::kTexelOrder, kFragmentTail);
+constexpr auto kFragmentShader =
+    Join(gl::kFragmentHeader, kFragmentHead, gl::kTexelOrder, kFragmentTail);
 
 enum Attribute : GLuint { kPosition = 0, kTexel = 1, kTint = 2 };
 
@@ -155,7 +156,8 @@ bool GlRenderer::Init(std::string& error) {
   boundTexture_ = white_;
   SetSampling();
   const uint32_t opaqueWhite = 0xFFFFFFFFu;
-  glTexImage2D(GL_TEXTURE_2D, 0, kInternalFormat, 1, 1, 0, kUploadFormat, kUploadType, &opaqueWhite);
+  glTexImage2D(GL_TEXTURE_2D, 0, kInternalFormat, 1, 1, 0, kUploadFormat, kUploadType,
+               &opaqueWhite);
 
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -213,13 +215,13 @@ void GlRenderer::Upload(Image& image) {
   BindTexture(texture->id);
   const void* rows = gl::BeginUpload(pixels, packed_);
   if (texture->width != pixels.Width() || texture->height != pixels.Height()) {
-    glTexImage2D(GL_TEXTURE_2D, 0, kInternalFormat, pixels.Width(), pixels.Height(), 0, kUploadFormat,
-                 kUploadType, rows);
+    glTexImage2D(GL_TEXTURE_2D, 0, kInternalFormat, pixels.Width(), pixels.Height(), 0,
+                 kUploadFormat, kUploadType, rows);
     texture->width = pixels.Width();
     texture->height = pixels.Height();
   } else {
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pixels.Width(), pixels.Height(), kUploadFormat, kUploadType,
-                    rows);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pixels.Width(), pixels.Height(), kUploadFormat,
+                    kUploadType, rows);
   }
   gl::EndUpload();
 }
@@ -259,7 +261,8 @@ void GlRenderer::AddQuad(const DrawOp& op, GLuint texture, const float* uv) {
   const uint8_t r = Component(op.red), g = Component(op.green), b = Component(op.blue);
   const uint8_t a = AlphaByte(op.alpha);
   for (int i = 0; i < 4; ++i)
-    vertices_.push_back({op.corners[2 * i], op.corners[2 * i + 1], uv[2 * i], uv[2 * i + 1], r, g, b, a});
+    vertices_.push_back(
+        {op.corners[2 * i], op.corners[2 * i + 1], uv[2 * i], uv[2 * i + 1], r, g, b, a});
   ++batches_.back().quads;
 }
 
@@ -277,7 +280,8 @@ void GlRenderer::EnsureIndices(int quads) {
   indexedQuads_ = capacity;
 }
 
-void GlRenderer::Draw(const std::vector<DrawOp>& ops, int width, int height, const PixelRect& clip) {
+void GlRenderer::Draw(const std::vector<DrawOp>& ops, int width, int height,
+                      const PixelRect& clip) {
   if (!life_ || width <= 0 || height <= 0 || clip.Empty()) return;
   vertices_.clear();
   batches_.clear();
@@ -285,7 +289,8 @@ void GlRenderer::Draw(const std::vector<DrawOp>& ops, int width, int height, con
   static constexpr float kWhiteTexel[8] = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f};
   for (const DrawOp& op : ops) {
     // What lies wholly outside the clip would be cut away pixel by pixel anyway.
-    if (clipped && op.kind != DrawOp::Kind::kClear && !clip.Intersects(Footprint(op, width, height)))
+    if (clipped && op.kind != DrawOp::Kind::kClear &&
+        !clip.Intersects(Footprint(op, width, height)))
       continue;
     switch (op.kind) {
       case DrawOp::Kind::kClear: {
@@ -322,7 +327,8 @@ void GlRenderer::Draw(const std::vector<DrawOp>& ops, int width, int height, con
 
   if (width != viewW_ || height != viewH_) {
     glViewport(0, 0, width, height);
-    glUniform2f(scaleUniform_, 2.0f / static_cast<float>(width), -2.0f / static_cast<float>(height));
+    glUniform2f(scaleUniform_, 2.0f / static_cast<float>(width),
+                -2.0f / static_cast<float>(height));
     viewW_ = width;
     viewH_ = height;
   }
@@ -336,7 +342,8 @@ void GlRenderer::Draw(const std::vector<DrawOp>& ops, int width, int height, con
   }
   if (clipped) {
     glEnable(GL_SCISSOR_TEST);
-    glScissor(clip.x0, height - clip.y1, clip.x1 - clip.x0, clip.y1 - clip.y0);  // rows from the bottom
+    glScissor(clip.x0, height - clip.y1, clip.x1 - clip.x0,
+              clip.y1 - clip.y0);  // rows from the bottom
   }
   for (const Batch& batch : batches_) {
     if (batch.clear) {
@@ -347,7 +354,8 @@ void GlRenderer::Draw(const std::vector<DrawOp>& ops, int width, int height, con
     BindTexture(batch.texture);
     ApplyBlend(batch.blend);
     glDrawElements(GL_TRIANGLES, batch.quads * 6, GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(static_cast<uintptr_t>(batch.firstQuad) * 6 * sizeof(GLuint)));
+                   reinterpret_cast<const void*>(static_cast<uintptr_t>(batch.firstQuad) * 6 *
+                                                 sizeof(GLuint)));
   }
   if (clipped) glDisable(GL_SCISSOR_TEST);
 }

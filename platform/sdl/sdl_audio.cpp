@@ -137,11 +137,13 @@ Mix_Chunk* SdlAudio::ChunkFor(const SoundPtr& sound) {
       // No copy: 7.6 MB of music would otherwise be duplicated, and copying it
       // stalls the frame that first plays it. The mixer only reads the samples.
       auto* samples = reinterpret_cast<Uint8*>(const_cast<int16_t*>(pcm.samples.data()));
-      copy->chunk = mix_->QuickLoadRaw(samples, static_cast<Uint32>(pcm.samples.size() * sizeof(int16_t)));
+      copy->chunk =
+          mix_->QuickLoadRaw(samples, static_cast<Uint32>(pcm.samples.size() * sizeof(int16_t)));
     } else {
       copy->converted = ToDeviceFormat(pcm, format_, channels_, rate_);
       if (!copy->converted.empty())
-        copy->chunk = mix_->QuickLoadRaw(copy->converted.data(), static_cast<Uint32>(copy->converted.size()));
+        copy->chunk =
+            mix_->QuickLoadRaw(copy->converted.data(), static_cast<Uint32>(copy->converted.size()));
     }
   }
   sound->deviceData = copy;  // kept even when empty, so a bad sound is not retried
@@ -190,7 +192,8 @@ void SdlAudio::StartReadySounds() {
 }
 
 bool SdlAudio::Playing(int channel) {
-  return ValidChannel(channel) && Ready() && (pending_.Holds(channel) || mix_->Playing(channel) != 0);
+  return ValidChannel(channel) && Ready() &&
+         (pending_.Holds(channel) || mix_->Playing(channel) != 0);
 }
 
 void SdlAudio::SetVolume(int channel, float volume) {
@@ -205,7 +208,8 @@ int SdlAudio::MixerVolume(float volume) const {
 
 void SdlAudio::PostMix(void* self, Uint8* stream, int length) {
   auto* audio = static_cast<SdlAudio*>(self);
-  const size_t frames = static_cast<size_t>(std::max(length, 0)) / (sizeof(int16_t) * static_cast<size_t>(audio->channels_));
+  const size_t frames = static_cast<size_t>(std::max(length, 0)) /
+                        (sizeof(int16_t) * static_cast<size_t>(audio->channels_));
   audio->limiter_->Process(reinterpret_cast<int16_t*>(stream), frames, audio->channels_);
 }
 

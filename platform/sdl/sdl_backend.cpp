@@ -37,7 +37,8 @@ void OfferOnlyVisibleVideoDrivers() {
   if (chosen != nullptr && *chosen != '\0') return;
   // Without a runtime directory no Wayland compositor can be reached, and trying
   // makes the Wayland library complain on stderr.
-  const bool waylandPossible = std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("XDG_RUNTIME_DIR") != nullptr;
+  const bool waylandPossible =
+      std::getenv("WAYLAND_DISPLAY") != nullptr || std::getenv("XDG_RUNTIME_DIR") != nullptr;
   std::string list;
   for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
     const std::string name = SDL_GetVideoDriver(i);
@@ -65,7 +66,8 @@ void ChooseSoftwareRasteriserThreads(const SDL_Rect& screen) {
 // SDL names the drivers it tried; say what the player can act on instead.
 std::string NoDisplayReason() {
   const char* display = std::getenv("DISPLAY");
-  if (display == nullptr || *display == '\0') return "No available video device (DISPLAY is not set)";
+  if (display == nullptr || *display == '\0')
+    return "No available video device (DISPLAY is not set)";
   return std::string("No available video device (cannot open display \"") + display + "\")";
 }
 
@@ -127,7 +129,7 @@ class SdlBackend final : public Backend {
   bool fullScreen_ = true;
   bool fitPending_ = false;  // a new window waits for its frame, to fit inside the desktop
   static constexpr int64_t kPumpIntervalNs = 1'000'000;
-  int64_t lastPumpNs_ = INT64_MIN / 2;  // when the system's events were last read
+  int64_t lastPumpNs_ = INT64_MIN / 2;                    // when the system's events were last read
   std::optional<std::pair<float, float>> warpedPointer_;  // in window coordinates
 };
 
@@ -139,7 +141,8 @@ bool SdlBackend::StartVideo() {
     const std::string reason = SDL_GetError();
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
     const bool xOnly = chosen == nullptr || *chosen == '\0' || SDL_strcasecmp(chosen, "x11") == 0;
-    videoError_ = xOnly && reason.find("not available") != std::string::npos ? NoDisplayReason() : reason;
+    videoError_ =
+        xOnly && reason.find("not available") != std::string::npos ? NoDisplayReason() : reason;
     return false;
   }
   sdl::EndAtOnceIfDisplayLost();
@@ -329,7 +332,8 @@ void SdlBackend::PumpEvents(InputState& input) {
   lastPumpNs_ = now;
   SDL_PumpEvents();
   SDL_Event event;
-  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) Handle(event, input);
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+    Handle(event, input);
   if (fitPending_ && window_ != nullptr) fitPending_ = !sdl::FitFrameInsideDesktop(window_);
 }
 

@@ -9,33 +9,56 @@ int GameKeyCode(SDL_Keycode key, SDL_Scancode scancode) {
   if (key >= SDLK_0 && key <= SDLK_9) return kKey0 + (key - SDLK_0);
   // On layouts whose number row types symbols (AZERTY), the digits the colour
   // schemes need are still the keys in that row.
-  if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9) return kKey0 + 1 + (scancode - SDL_SCANCODE_1);
+  if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9)
+    return kKey0 + 1 + (scancode - SDL_SCANCODE_1);
   if (scancode == SDL_SCANCODE_0) return kKey0;
   if (key >= SDLK_F1 && key <= SDLK_F12) return kKeyF1 + (key - SDLK_F1);
   switch (key) {
-    case SDLK_BACKSPACE: return 8;
-    case SDLK_TAB: return 9;
+    case SDLK_BACKSPACE:
+      return 8;
+    case SDLK_TAB:
+      return 9;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return kKeyEnter;
-    case SDLK_ESCAPE: return kKeyEscape;
-    case SDLK_SPACE: return kKeySpace;
-    case SDLK_PAGEUP: return 33;
-    case SDLK_PAGEDOWN: return 34;
-    case SDLK_END: return 35;
-    case SDLK_HOME: return 36;
-    case SDLK_LEFT: return kKeyLeft;
-    case SDLK_UP: return kKeyUp;
-    case SDLK_RIGHT: return kKeyRight;
-    case SDLK_DOWN: return kKeyDown;
-    case SDLK_INSERT: return 45;
-    case SDLK_DELETE: return 46;
-    case SDLK_LSHIFT: return kKeyLeftShift;
-    case SDLK_RSHIFT: return kKeyRightShift;
-    case SDLK_LCTRL: return kKeyLeftControl;
-    case SDLK_RCTRL: return kKeyRightControl;
-    case SDLK_LALT: return kKeyLeftAlt;
-    case SDLK_RALT: return kKeyRightAlt;
-    default: return 0;
+    case SDLK_KP_ENTER:
+      return kKeyEnter;
+    case SDLK_ESCAPE:
+      return kKeyEscape;
+    case SDLK_SPACE:
+      return kKeySpace;
+    case SDLK_PAGEUP:
+      return 33;
+    case SDLK_PAGEDOWN:
+      return 34;
+    case SDLK_END:
+      return 35;
+    case SDLK_HOME:
+      return 36;
+    case SDLK_LEFT:
+      return kKeyLeft;
+    case SDLK_UP:
+      return kKeyUp;
+    case SDLK_RIGHT:
+      return kKeyRight;
+    case SDLK_DOWN:
+      return kKeyDown;
+    case SDLK_INSERT:
+      return 45;
+    case SDLK_DELETE:
+      return 46;
+    case SDLK_LSHIFT:
+      return kKeyLeftShift;
+    case SDLK_RSHIFT:
+      return kKeyRightShift;
+    case SDLK_LCTRL:
+      return kKeyLeftControl;
+    case SDLK_RCTRL:
+      return kKeyRightControl;
+    case SDLK_LALT:
+      return kKeyLeftAlt;
+    case SDLK_RALT:
+      return kKeyRightAlt;
+    default:
+      return 0;
   }
 }
 
@@ -106,7 +129,8 @@ void TranslateInputEvent(const SDL_Event& event, InputState& input) {
         // SDL gives a finger on a touch screen as this mouse, too.
         if (down) {
           ++input.mouseHits;
-          input.pressKind = event.button.which == SDL_TOUCH_MOUSEID ? PointerKind::kTouch : PointerKind::kMouse;
+          input.pressKind =
+              event.button.which == SDL_TOUCH_MOUSEID ? PointerKind::kTouch : PointerKind::kMouse;
         }
         input.mouseDown = down;
       }

@@ -7,36 +7,58 @@ namespace {
 
 int OurButton(Uint8 button) {
   switch (button) {
-    case SDL_CONTROLLER_BUTTON_A: return kPadA;
-    case SDL_CONTROLLER_BUTTON_B: return kPadB;
-    case SDL_CONTROLLER_BUTTON_X: return kPadX;
-    case SDL_CONTROLLER_BUTTON_Y: return kPadY;
-    case SDL_CONTROLLER_BUTTON_BACK: return kPadBack;
-    case SDL_CONTROLLER_BUTTON_START: return kPadStart;
-    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return kPadLeftShoulder;
-    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return kPadRightShoulder;
-    case SDL_CONTROLLER_BUTTON_DPAD_UP: return kPadUp;
-    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return kPadDown;
-    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return kPadLeft;
-    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return kPadRight;
-    default: return -1;
+    case SDL_CONTROLLER_BUTTON_A:
+      return kPadA;
+    case SDL_CONTROLLER_BUTTON_B:
+      return kPadB;
+    case SDL_CONTROLLER_BUTTON_X:
+      return kPadX;
+    case SDL_CONTROLLER_BUTTON_Y:
+      return kPadY;
+    case SDL_CONTROLLER_BUTTON_BACK:
+      return kPadBack;
+    case SDL_CONTROLLER_BUTTON_START:
+      return kPadStart;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      return kPadLeftShoulder;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      return kPadRightShoulder;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return kPadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return kPadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return kPadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return kPadRight;
+    default:
+      return -1;
   }
 }
 
 int OurAxis(Uint8 axis) {
   switch (axis) {
-    case SDL_CONTROLLER_AXIS_LEFTX: return kPadLeftX;
-    case SDL_CONTROLLER_AXIS_LEFTY: return kPadLeftY;
-    case SDL_CONTROLLER_AXIS_RIGHTX: return kPadRightX;
-    case SDL_CONTROLLER_AXIS_RIGHTY: return kPadRightY;
-    case SDL_CONTROLLER_AXIS_TRIGGERLEFT: return kPadLeftTrigger;
-    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: return kPadRightTrigger;
-    default: return -1;
+    case SDL_CONTROLLER_AXIS_LEFTX:
+      return kPadLeftX;
+    case SDL_CONTROLLER_AXIS_LEFTY:
+      return kPadLeftY;
+    case SDL_CONTROLLER_AXIS_RIGHTX:
+      return kPadRightX;
+    case SDL_CONTROLLER_AXIS_RIGHTY:
+      return kPadRightY;
+    case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+      return kPadLeftTrigger;
+    case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+      return kPadRightTrigger;
+    default:
+      return -1;
   }
 }
 
 // SDL's axes run from -32768 to 32767 (triggers from 0).
-float AxisValue(Sint16 v) { return v < 0 ? static_cast<float>(v) / 32768.0f : static_cast<float>(v) / 32767.0f; }
+float AxisValue(Sint16 v) {
+  return v < 0 ? static_cast<float>(v) / 32768.0f : static_cast<float>(v) / 32767.0f;
+}
 
 }  // namespace
 

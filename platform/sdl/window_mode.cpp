@@ -20,12 +20,14 @@ void ShowAsWindow(SDL_Window* window) {
   SDL_GetDisplayUsableBounds(display, &usable);
   const int side = WindowedSide(usable.w, usable.h);
   SDL_SetWindowSize(window, side, side);
-  SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+  SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                        SDL_WINDOWPOS_CENTERED_DISPLAY(display));
 }
 
 bool FitFrameInsideDesktop(SDL_Window* window) {
   int top = 0, left = 0, bottom = 0, right = 0;
-  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) return true;  // never known
+  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0)
+    return true;                                       // never known
   if (top + left + bottom + right == 0) return false;  // not framed yet
   const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
   SDL_Rect usable{};
@@ -35,7 +37,8 @@ bool FitFrameInsideDesktop(SDL_Window* window) {
   SDL_GetWindowSize(window, &w, &h);
   if (side < w || side < h) {
     SDL_SetWindowSize(window, side, side);
-    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                          SDL_WINDOWPOS_CENTERED_DISPLAY(display));
   }
   return true;
 }

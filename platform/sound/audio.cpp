@@ -17,7 +17,8 @@ ChannelPtr PlaySound(const SoundPtr& sound) {
 }
 
 ChannelPtr PlaySound(const SoundPtr& sound, const ChannelPtr& channel) {
-  if (sound && channel && channel->id >= 0) CurrentBackend().Audio().PlayOnChannel(channel->id, sound);
+  if (sound && channel && channel->id >= 0)
+    CurrentBackend().Audio().PlayOnChannel(channel->id, sound);
   return channel;
 }
 

@@ -12,7 +12,8 @@ constexpr float kReleaseSeconds = 0.1f;
 }  // namespace
 
 MixLimiter::MixLimiter(int rate)
-    : release_(1.0f - std::exp(-1.0f / (kReleaseSeconds * static_cast<float>(std::max(rate, 1))))) {}
+    : release_(1.0f - std::exp(-1.0f / (kReleaseSeconds * static_cast<float>(std::max(rate, 1))))) {
+}
 
 void MixLimiter::Process(int16_t* samples, size_t frames, int channels) {
   if (samples == nullptr || channels <= 0) return;
@@ -20,7 +21,9 @@ void MixLimiter::Process(int16_t* samples, size_t frames, int channels) {
     int16_t* frame = samples + f * static_cast<size_t>(channels);
     int peak = 0;
     for (int c = 0; c < channels; ++c) peak = std::max(peak, std::abs(static_cast<int>(frame[c])));
-    const float wanted = static_cast<float>(peak) * kMakeUp > kCeiling ? kCeiling / static_cast<float>(peak) : kMakeUp;
+    const float wanted = static_cast<float>(peak) * kMakeUp > kCeiling
+                             ? kCeiling / static_cast<float>(peak)
+                             : kMakeUp;
     // Down at once, so no sample passes the ceiling; back up gradually. The gain
     // never passes `wanted` on the way up either.
     gain_ = wanted < gain_ ? wanted : gain_ + (wanted - gain_) * release_;

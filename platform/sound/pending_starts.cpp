@@ -16,7 +16,8 @@ void PendingStarts::Drop(int channel) {
 void PendingStarts::DropAll() { held_.clear(); }
 
 bool PendingStarts::Holds(int channel) const {
-  return std::any_of(held_.begin(), held_.end(), [channel](const Held& h) { return h.channel == channel; });
+  return std::any_of(held_.begin(), held_.end(),
+                     [channel](const Held& h) { return h.channel == channel; });
 }
 
 void PendingStarts::StartReady(const std::function<void(int, const SoundPtr&)>& start) {

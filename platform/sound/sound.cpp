@@ -139,14 +139,19 @@ void StartBackgroundDecoding() {
   gate.changed.notify_all();
 }
 
-Pcm DecodeVorbis(const unsigned char* data, size_t size) { return VorbisDecoder(data, size).Take(); }
+Pcm DecodeVorbis(const unsigned char* data, size_t size) {
+  return VorbisDecoder(data, size).Take();
+}
 
 Sound::Sound(std::string name, bool loop, Pcm pcm)
     : name_(std::move(name)), loop_(loop), pcm_(std::move(pcm)), decoded_(true) {}
 
 Sound::Sound(std::string name, bool loop, std::future<Pcm> pending,
              std::shared_ptr<DecodeRequest> request)
-    : name_(std::move(name)), loop_(loop), pending_(std::move(pending)), request_(std::move(request)) {}
+    : name_(std::move(name)),
+      loop_(loop),
+      pending_(std::move(pending)),
+      request_(std::move(request)) {}
 
 Sound::~Sound() {
   // The pending future's destructor waits for the worker; a worker that has not
@@ -213,10 +218,11 @@ SoundPtr LoadSoundInBackground(std::string_view url, int flags) {
   if (!request->arriving) BeginIdleDecode(*decode);
   auto pending = DecodeInIdleTime(decode);
   if (request->arriving) {
-    WhenResourceSettles(name, [request, weak = std::weak_ptr<IdleDecode>(decode)](const Resource* came) {
-      TakeBytes(*request, came);
-      if (const auto d = weak.lock()) BeginIdleDecode(*d);
-    });
+    WhenResourceSettles(name,
+                        [request, weak = std::weak_ptr<IdleDecode>(decode)](const Resource* came) {
+                          TakeBytes(*request, came);
+                          if (const auto d = weak.lock()) BeginIdleDecode(*d);
+                        });
   }
 #else
   const auto decode = [request] {

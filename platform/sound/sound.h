@@ -53,8 +53,8 @@ class Sound {
 
   const std::string& Name() const { return name_; }
   bool Loops() const { return loop_; }
-  bool Ready() const;       // decoded (never blocks)
-  bool Arriving() const;    // its file's bytes have not come yet
+  bool Ready() const;     // decoded (never blocks)
+  bool Arriving() const;  // its file's bytes have not come yet
   // Blocks until decoded. A sound still arriving has no samples yet: an empty
   // Pcm at once, and a later call decodes once the bytes are there.
   const Pcm& Samples();
@@ -86,8 +86,8 @@ SoundPtr LoadSound(std::string_view url, int flags = 0);
 SoundPtr LoadSoundInBackground(std::string_view url, int flags = 0);
 // Lets background decodes begin; the layer calls it once the first frame is shown.
 void StartBackgroundDecoding();
-// Where there are no threads to decode on (a browser page), background decodes run in the game's idle time: a
-// backend about to wait until deadlineNs calls this first. Elsewhere it does nothing.
+// Where there are no threads to decode on (a browser page), background decodes run in the game's
+// idle time: a backend about to wait until deadlineNs calls this first. Elsewhere it does nothing.
 // True while background decodes are left for later idle time.
 bool DecodeWhileIdle(int64_t deadlineNs);
 

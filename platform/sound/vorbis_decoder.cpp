@@ -12,7 +12,9 @@ size_t VorbisRead(void* out, size_t size, size_t count, void* source) {
 int VorbisSeek(void* source, ogg_int64_t offset, int whence) {
   return static_cast<MemoryStream*>(source)->Seek(offset, whence) ? 0 : -1;
 }
-long VorbisTell(void* source) { return static_cast<long>(static_cast<MemoryStream*>(source)->Tell()); }
+long VorbisTell(void* source) {
+  return static_cast<long>(static_cast<MemoryStream*>(source)->Tell());
+}
 
 }  // namespace
 

@@ -1,3 +1,5 @@
+// The JavaScript in EM_JS and EM_ASM is not C++, and the formatter would break it:
+// clang-format off
 #include "platform/web/frame_clock.h"
 
 #include <emscripten.h>
@@ -91,3 +93,4 @@ void RunPassesFromRefresh(bool (*pass)()) {
 }
 
 }  // namespace platform::web
+// clang-format on

@@ -35,7 +35,8 @@ inline const void* BeginUpload(const Pixmap& pixels, std::vector<uint32_t>& pack
   if (pixels.Pitch() == pixels.Width()) return pixels.Row(0);
   packed.resize(static_cast<size_t>(pixels.Width()) * pixels.Height());
   for (int y = 0; y < pixels.Height(); ++y)
-    std::copy_n(pixels.Row(y), pixels.Width(), packed.data() + static_cast<size_t>(y) * pixels.Width());
+    std::copy_n(pixels.Row(y), pixels.Width(),
+                packed.data() + static_cast<size_t>(y) * pixels.Width());
   return packed.data();
 }
 inline void EndUpload() {}

@@ -13,14 +13,20 @@
 
 extern "C" {
 
-EMSCRIPTEN_KEEPALIVE void antipodes_file_expected(const char* name) { platform::ExpectResource(name); }
+EMSCRIPTEN_KEEPALIVE void antipodes_file_expected(const char* name) {
+  platform::ExpectResource(name);
+}
 
 // The page frees the bytes after the call: the table keeps its own copy.
-EMSCRIPTEN_KEEPALIVE void antipodes_file_arrived(const char* name, const unsigned char* bytes, int length) {
-  platform::DeliverResource(name, std::vector<unsigned char>(bytes, bytes + (length > 0 ? length : 0)));
+EMSCRIPTEN_KEEPALIVE void antipodes_file_arrived(const char* name, const unsigned char* bytes,
+                                                 int length) {
+  platform::DeliverResource(name,
+                            std::vector<unsigned char>(bytes, bytes + (length > 0 ? length : 0)));
 }
 
 // The fetch failed: the game goes on without the file (silent, for the music).
-EMSCRIPTEN_KEEPALIVE void antipodes_file_missing(const char* name) { platform::GiveUpResource(name); }
+EMSCRIPTEN_KEEPALIVE void antipodes_file_missing(const char* name) {
+  platform::GiveUpResource(name);
+}
 
 }  // extern "C"

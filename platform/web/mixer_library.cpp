@@ -20,11 +20,10 @@ int OpenAtExactRate(int frequency, Uint16 format, int channels, int chunksize) {
 void StartLoadingMixer() {}
 
 std::shared_ptr<const MixerApi> Mixer(std::string& /*error*/) {
-  return std::make_shared<const MixerApi>(MixerApi{OpenAtExactRate, Mix_CloseAudio, Mix_QuerySpec,
-                                                   Mix_AllocateChannels, Mix_ReserveChannels,
-                                                   Mix_HaltChannel, Mix_PlayChannelTimed, Mix_Playing,
-                                                   Mix_Volume, Mix_QuickLoad_RAW, Mix_FreeChunk,
-                                                   Mix_SetPostMix});
+  return std::make_shared<const MixerApi>(
+      MixerApi{OpenAtExactRate, Mix_CloseAudio, Mix_QuerySpec, Mix_AllocateChannels,
+               Mix_ReserveChannels, Mix_HaltChannel, Mix_PlayChannelTimed, Mix_Playing, Mix_Volume,
+               Mix_QuickLoad_RAW, Mix_FreeChunk, Mix_SetPostMix});
 }
 
 }  // namespace platform::sdl

@@ -7,7 +7,7 @@
 #include <SDL2/SDL.h>
 
 extern "C" SDL_Surface* __wrap_SDL_ConvertSurfaceFormat(SDL_Surface* /*src*/, Uint32 /*format*/,
-                                                         Uint32 /*flags*/) {
+                                                        Uint32 /*flags*/) {
   SDL_SetError("the page converts no surfaces");
   return nullptr;
 }

@@ -1,3 +1,5 @@
+// The JavaScript in EM_JS and EM_ASM is not C++, and the formatter would break it:
+// clang-format off
 #include "platform/web/page.h"
 
 #include <emscripten.h>
@@ -60,3 +62,4 @@ EMSCRIPTEN_KEEPALIVE void antipodes_page_hold(int code, int held) {
 }
 
 }  // extern "C"
+// clang-format on

@@ -46,14 +46,15 @@ using error_code = beast::error_code;
 using namespace std::chrono_literals;
 
 int64_t NowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
 struct Options {
   std::string host = "127.0.0.1", port = "8080", prefix = "/relay";
   int rooms = 200, seconds = 10, rate = 60, size = 24, threads = 2, newRooms = 0;
-  bool kill = false;  // wait for the kill and the restart signals
+  bool kill = false;     // wait for the kill and the restart signals
   int addressBase = 77;  // seats connect from 127.addressBase.x.y
 };
 
@@ -103,7 +104,7 @@ struct Worker {
   asio::io_context io{1};
   std::vector<std::shared_ptr<Seat>> seats;
   std::vector<std::pair<uint32_t, asio::ip::address_v4>> toOpen;  // rooms still to open
-  std::mutex mutex;  // guards `latency` and `toOpen`
+  std::mutex mutex;                                               // guards `latency` and `toOpen`
   Histogram latency;
   std::atomic<int> pairedRooms{0}, failedRooms{0};
   std::atomic<uint64_t> messages{0};
@@ -123,7 +124,8 @@ struct Worker {
     if (!s->paired) {
       failedRooms++;
       if (failures.size() < 5)
-        failures.push_back((s->creator ? "creator: " : "joiner: ") + std::string(s->open ? "" : "before its handshake: ") + words);
+        failures.push_back((s->creator ? "creator: " : "joiner: ") +
+                           std::string(s->open ? "" : "before its handshake: ") + words);
     }
     error_code ignored;
     beast::get_lowest_layer(s->ws).socket().close(ignored);
@@ -148,7 +150,8 @@ void Worker::Connect(const std::shared_ptr<Seat>& s, const std::string& target) 
   sock.open(tcp::v4(), ec);
   if (!ec) sock.bind(tcp::endpoint(s->from, 0), ec);
   if (ec) return Closed(s, "cannot bind " + s->from.to_string() + ": " + ec.message());
-  const tcp::endpoint relay(asio::ip::make_address(options.host), static_cast<uint16_t>(std::stoi(options.port)));
+  const tcp::endpoint relay(asio::ip::make_address(options.host),
+                            static_cast<uint16_t>(std::stoi(options.port)));
   beast::get_lowest_layer(s->ws).expires_after(20s);
   beast::get_lowest_layer(s->ws).async_connect(relay, [this, s, target](error_code connected) {
     if (connected) return Closed(s, "connect: " + connected.message());
@@ -166,8 +169,9 @@ void Worker::Read(const std::shared_ptr<Seat>& s) {
   s->ws.async_read(s->in, [this, s](error_code ec, size_t) {
     if (ec) {
       const auto& why = s->ws.reason();
-      return Closed(s, ec == websocket::error::closed ? std::string(why.reason.data(), why.reason.size())
-                                                      : ec.message());
+      return Closed(s, ec == websocket::error::closed
+                           ? std::string(why.reason.data(), why.reason.size())
+                           : ec.message());
     }
     const auto data = s->in.cdata();
     const std::string_view text(static_cast<const char*>(data.data()), data.size());
@@ -284,15 +288,24 @@ bool ReadOptions(int argc, char** argv, Options& o) {
       o.host = u.substr(0, colon);
       o.port = u.substr(colon + 1, slash - colon - 1);
       o.prefix = u.substr(slash);
-    } else if (a == "--rooms") ok = num(o.rooms, 1, 100000);
-    else if (a == "--seconds") ok = num(o.seconds, 1, 3600);
-    else if (a == "--rate") ok = num(o.rate, 1, 1000);
-    else if (a == "--size") ok = num(o.size, 12, 4000);
-    else if (a == "--threads") ok = num(o.threads, 1, 64);
-    else if (a == "--new-rooms") ok = num(o.newRooms, 0, 100000);
-    else if (a == "--address-base") ok = num(o.addressBase, 1, 254);
-    else if (a == "--kill") o.kill = true;
-    else return false;
+    } else if (a == "--rooms")
+      ok = num(o.rooms, 1, 100000);
+    else if (a == "--seconds")
+      ok = num(o.seconds, 1, 3600);
+    else if (a == "--rate")
+      ok = num(o.rate, 1, 1000);
+    else if (a == "--size")
+      ok = num(o.size, 12, 4000);
+    else if (a == "--threads")
+      ok = num(o.threads, 1, 64);
+    else if (a == "--new-rooms")
+      ok = num(o.newRooms, 0, 100000);
+    else if (a == "--address-base")
+      ok = num(o.addressBase, 1, 254);
+    else if (a == "--kill")
+      o.kill = true;
+    else
+      return false;
     if (!ok) return false;
   }
   return true;
@@ -303,9 +316,10 @@ bool ReadOptions(int argc, char** argv, Options& o) {
 int main(int argc, char** argv) {
   Options o;
   if (!ReadOptions(argc, argv, o)) {
-    std::fprintf(stderr,
-                 "usage: antipodes-relay-load --url ws://HOST:PORT/PREFIX [--rooms N] [--seconds T] [--rate "
-                 "MSG_PER_S] [--size BYTES] [--threads N] [--kill --new-rooms M] [--address-base B]\n");
+    std::fprintf(
+        stderr,
+        "usage: antipodes-relay-load --url ws://HOST:PORT/PREFIX [--rooms N] [--seconds T] [--rate "
+        "MSG_PER_S] [--size BYTES] [--threads N] [--kill --new-rooms M] [--address-base B]\n");
     return 2;
   }
   sigset_t signals;
@@ -319,8 +333,8 @@ int main(int argc, char** argv) {
   for (int t = 0; t < o.threads; ++t) workers.push_back(std::make_unique<Worker>(o));
   // Room r's seats come from 127.B.(r / 250).(r % 250 + 1).
   auto address = [&](uint32_t r) {
-    return asio::ip::address_v4(static_cast<uint32_t>(127u << 24 | static_cast<uint32_t>(o.addressBase) << 16 |
-                                                      (r / 250) << 8 | (r % 250 + 1)));
+    return asio::ip::address_v4(static_cast<uint32_t>(
+        127u << 24 | static_cast<uint32_t>(o.addressBase) << 16 | (r / 250) << 8 | (r % 250 + 1)));
   };
   auto queueRooms = [&](uint32_t first, uint32_t count) {
     for (uint32_t r = first; r < first + count; ++r) {
@@ -350,7 +364,8 @@ int main(int argc, char** argv) {
   };
   auto waitPaired = [&](int want) {
     const auto deadline = std::chrono::steady_clock::now() + 120s;
-    while (paired() < want && paired() + failed() < want && std::chrono::steady_clock::now() < deadline)
+    while (paired() < want && paired() + failed() < want &&
+           std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(20ms);
   };
   waitPaired(o.rooms);
@@ -376,9 +391,11 @@ int main(int argc, char** argv) {
     std::lock_guard lock(w->mutex);
     all.Merge(w->latency);
   }
-  std::printf("traffic seconds=%.1f messages_per_s=%.0f timed=%llu p50_ms=%.2f p99_ms=%.2f p999_ms=%.2f max_ms=%.2f\n",
-              elapsed, static_cast<double>(m1 - m0) / elapsed, static_cast<unsigned long long>(all.total),
-              all.Quantile(0.5), all.Quantile(0.99), all.Quantile(0.999), all.Quantile(1.0));
+  std::printf(
+      "traffic seconds=%.1f messages_per_s=%.0f timed=%llu p50_ms=%.2f p99_ms=%.2f p999_ms=%.2f "
+      "max_ms=%.2f\n",
+      elapsed, static_cast<double>(m1 - m0) / elapsed, static_cast<unsigned long long>(all.total),
+      all.Quantile(0.5), all.Quantile(0.99), all.Quantile(0.999), all.Quantile(1.0));
   std::fflush(stdout);
 
   int64_t killNs = 0;
@@ -419,21 +436,27 @@ int main(int argc, char** argv) {
         if (!s->creator || s->room >= static_cast<uint32_t>(o.rooms) || !s->partner) continue;
         const Seat& j = *s->partner;
         auto closedBy = [&](const Seat& x) { return x.closed && x.closedNs < stopNs; };
-        if ((closedBy(*s) && s->closedNs < killNs) || (closedBy(j) && j.closedNs < killNs)) ++closedEarly;
+        if ((closedBy(*s) && s->closedNs < killNs) || (closedBy(j) && j.closedNs < killNs))
+          ++closedEarly;
         if (closedBy(*s) || closedBy(j)) {
           ++closedRooms;
-          const int64_t last = std::max(closedBy(*s) ? s->closedNs : 0, closedBy(j) ? j.closedNs : 0);
+          const int64_t last =
+              std::max(closedBy(*s) ? s->closedNs : 0, closedBy(j) ? j.closedNs : 0);
           slowestCloseMs = std::max(slowestCloseMs, static_cast<double>(last - killNs) / 1e6);
         } else {
           ++survivors;
-          if (s->lastHeardNs < killNs + 5'000'000'000 || j.lastHeardNs < killNs + 5'000'000'000) ++silentSurvivors;
+          if (s->lastHeardNs < killNs + 5'000'000'000 || j.lastHeardNs < killNs + 5'000'000'000)
+            ++silentSurvivors;
         }
       }
     }
-    std::printf("killed closed_rooms=%d slowest_close_ms=%.0f closed_before_kill=%d survivors=%d "
-                "survivors_without_traffic=%d new_paired=%d/%d\n",
-                closedRooms, slowestCloseMs, closedEarly, survivors, silentSurvivors, newPaired, o.newRooms);
-    ok = ok && closedEarly == 0 && silentSurvivors == 0 && closedRooms > 0 && newPaired == o.newRooms;
+    std::printf(
+        "killed closed_rooms=%d slowest_close_ms=%.0f closed_before_kill=%d survivors=%d "
+        "survivors_without_traffic=%d new_paired=%d/%d\n",
+        closedRooms, slowestCloseMs, closedEarly, survivors, silentSurvivors, newPaired,
+        o.newRooms);
+    ok = ok && closedEarly == 0 && silentSurvivors == 0 && closedRooms > 0 &&
+         newPaired == o.newRooms;
   }
   std::string why;
   for (auto& w : workers)

@@ -34,7 +34,8 @@ constexpr auto kTickEvery = std::chrono::milliseconds(250);
 class SteadyClock final : public Clock {
  public:
   int64_t NowMs() const override {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
   }
 };
@@ -44,8 +45,13 @@ class Connection;
 class Server {
  public:
   Server(asio::io_context& io, const ServerOptions& options, EventLog& log)
-      : io_(io), options_(options), log_(log), core_(options_.limits, clock_, random_, log), acceptor_(io),
-        timer_(io), signals_(io, SIGTERM, SIGINT) {}
+      : io_(io),
+        options_(options),
+        log_(log),
+        core_(options_.limits, clock_, random_, log),
+        acceptor_(io),
+        timer_(io),
+        signals_(io, SIGTERM, SIGINT) {}
 
   bool Listen();
   RelayCore& core() { return core_; }
@@ -113,9 +119,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
       return;
     }
     const auto reason = platform::net::RelayCloseText(why);
-    ws_->async_close(websocket::close_reason(static_cast<websocket::close_code>(static_cast<uint16_t>(why)),
-                                             beast::string_view(reason.data(), reason.size())),
-                     [self = shared_from_this()](error_code) { self->Cut(); });
+    ws_->async_close(
+        websocket::close_reason(static_cast<websocket::close_code>(static_cast<uint16_t>(why)),
+                                beast::string_view(reason.data(), reason.size())),
+        [self = shared_from_this()](error_code) { self->Cut(); });
   }
   void Ping() {
     if (!accepted_ || closing_ || pinging_ || writing_) return;
@@ -123,15 +130,18 @@ class Connection : public std::enable_shared_from_this<Connection> {
     ws_->async_ping({}, [self = shared_from_this()](error_code ec) {
       self->pinging_ = false;
       if (ec) return self->Cut();
-      if (self->closeFor_ && !self->writing_) return self->SendClose(*std::exchange(self->closeFor_, std::nullopt));
+      if (self->closeFor_ && !self->writing_)
+        return self->SendClose(*std::exchange(self->closeFor_, std::nullopt));
       self->WriteNext();
     });
   }
   // Closes the socket: every pending operation ends, and with them the connection.
   void Cut() {
     error_code ignored;
-    if (ws_) beast::get_lowest_layer(*ws_).socket().close(ignored);
-    else stream_.socket().close(ignored);
+    if (ws_)
+      beast::get_lowest_layer(*ws_).socket().close(ignored);
+    else
+      stream_.socket().close(ignored);
     Finish();
   }
 
@@ -142,13 +152,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
     const std::string target(req.target());
     if (!websocket::is_upgrade(req)) {
       if (req.method() == http::verb::get && target == "/metrics")
-        return Respond(http::status::ok, RenderMetrics(server_.core()), "text/plain; version=0.0.4");
+        return Respond(http::status::ok, RenderMetrics(server_.core()),
+                       "text/plain; version=0.0.4");
       return Respond(http::status::not_found, "not a room address\n", "text/plain");
     }
     std::string forwarded;
     if (server_.options().trustProxy) {
       const auto header = req["X-Forwarded-For"];
-      std::string last(header.substr(header.rfind(',') == beast::string_view::npos ? 0 : header.rfind(',') + 1));
+      std::string last(
+          header.substr(header.rfind(',') == beast::string_view::npos ? 0 : header.rfind(',') + 1));
       while (!last.empty() && last.front() == ' ') last.erase(0, 1);
       while (!last.empty() && last.back() == ' ') last.pop_back();
       error_code bad;
@@ -194,14 +206,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
     res->keep_alive(false);
     res->body() = std::move(body);
     res->prepare_payload();
-    http::async_write(stream_, *res, [self = shared_from_this(), res](error_code, size_t) { self->Cut(); });
+    http::async_write(stream_, *res,
+                      [self = shared_from_this(), res](error_code, size_t) { self->Cut(); });
   }
 
   void Read() {
     if (closing_ || finished_) return;
-    ws_->async_read_some(in_.prepare(kReadChunk), [self = shared_from_this()](error_code ec, size_t n) {
-      self->OnRead(ec, n);
-    });
+    ws_->async_read_some(
+        in_.prepare(kReadChunk),
+        [self = shared_from_this()](error_code ec, size_t n) { self->OnRead(ec, n); });
   }
 
   void OnRead(error_code ec, size_t n) {
@@ -241,12 +254,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
     writing_ = true;
     ws_->text(queue_.front().text);
-    ws_->async_write(asio::buffer(queue_.front().bytes), [self = shared_from_this()](error_code ec, size_t) {
-      if (ec) return self->Cut();
-      if (!self->queue_.front().text) self->server_.core().Written(self->id_, self->queue_.front().bytes.size());
-      self->queue_.pop_front();
-      self->WriteNext();
-    });
+    ws_->async_write(asio::buffer(queue_.front().bytes),
+                     [self = shared_from_this()](error_code ec, size_t) {
+                       if (ec) return self->Cut();
+                       if (!self->queue_.front().text)
+                         self->server_.core().Written(self->id_, self->queue_.front().bytes.size());
+                       self->queue_.pop_front();
+                       self->WriteNext();
+                     });
   }
 
   void Finish() {
@@ -289,11 +304,13 @@ bool Server::Listen() {
   if (!ec) acceptor_.bind(endpoint, ec);
   if (!ec) acceptor_.listen(asio::socket_base::max_listen_connections, ec);
   if (ec) {
-    log_.Line("cannot listen on " + options_.address + ":" + std::to_string(options_.port) + ": " + ec.message());
+    log_.Line("cannot listen on " + options_.address + ":" + std::to_string(options_.port) + ": " +
+              ec.message());
     return false;
   }
   const auto bound = acceptor_.local_endpoint(ec);
-  const std::string shown = address.is_v6() ? "[" + bound.address().to_string() + "]" : bound.address().to_string();
+  const std::string shown =
+      address.is_v6() ? "[" + bound.address().to_string() + "]" : bound.address().to_string();
   log_.Line("listening on " + shown + ":" + std::to_string(bound.port()));
   signals_.async_wait([this](error_code waited, int) {
     if (waited) return;
@@ -315,7 +332,8 @@ void Server::Accept() {
     if (!ec) {
       error_code peer;
       const auto ep = socket.remote_endpoint(peer);
-      const std::string address = options_.trustProxy || peer ? std::string() : ep.address().to_string();
+      const std::string address =
+          options_.trustProxy || peer ? std::string() : ep.address().to_string();
       if (const auto id = core_.Accept(address)) {
         socket.set_option(tcp::no_delay(true), peer);
         std::make_shared<Connection>(*this, *id, std::move(socket))->Start();
@@ -349,9 +367,15 @@ void Server::Flush() {
     auto c = Find(a.seat);
     if (!c) continue;
     switch (a.kind) {
-      case Action::Kind::kText: c->SendText(a.text); break;
-      case Action::Kind::kClose: c->CloseWith(a.why); break;
-      case Action::Kind::kDrop: c->Cut(); break;
+      case Action::Kind::kText:
+        c->SendText(a.text);
+        break;
+      case Action::Kind::kClose:
+        c->CloseWith(a.why);
+        break;
+      case Action::Kind::kDrop:
+        c->Cut();
+        break;
     }
   }
 }

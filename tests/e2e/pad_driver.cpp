@@ -45,7 +45,8 @@ class ScriptedPad {
     char buffer[4096];
     ssize_t n;
     std::string fresh;
-    while ((n = pread(fd, buffer, sizeof buffer, offset_ + static_cast<off_t>(fresh.size()))) > 0) fresh.append(buffer, n);
+    while ((n = pread(fd, buffer, sizeof buffer, offset_ + static_cast<off_t>(fresh.size()))) > 0)
+      fresh.append(buffer, n);
     close(fd);
     const size_t end = fresh.rfind('\n');
     if (end == std::string::npos) return;
@@ -70,11 +71,13 @@ class ScriptedPad {
     if (!(words >> name >> value) || joystick_ == nullptr) return false;
     if (verb == "button") {
       const SDL_GameControllerButton b = SDL_GameControllerGetButtonFromString(name.c_str());
-      return b != SDL_CONTROLLER_BUTTON_INVALID && SDL_JoystickSetVirtualButton(joystick_, b, value != 0) == 0;
+      return b != SDL_CONTROLLER_BUTTON_INVALID &&
+             SDL_JoystickSetVirtualButton(joystick_, b, value != 0) == 0;
     }
     if (verb == "axis") {
       const SDL_GameControllerAxis a = SDL_GameControllerGetAxisFromString(name.c_str());
-      return a != SDL_CONTROLLER_AXIS_INVALID && SDL_JoystickSetVirtualAxis(joystick_, a, static_cast<Sint16>(value)) == 0;
+      return a != SDL_CONTROLLER_AXIS_INVALID &&
+             SDL_JoystickSetVirtualAxis(joystick_, a, static_cast<Sint16>(value)) == 0;
     }
     return false;
   }
@@ -100,7 +103,8 @@ class ScriptedPad {
     SDL_JoystickClose(joystick_);
     joystick_ = nullptr;
     for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-      if (SDL_JoystickGetDeviceInstanceID(i) == instance_ && SDL_JoystickIsVirtual(i)) return SDL_JoystickDetachVirtual(i) == 0;
+      if (SDL_JoystickGetDeviceInstanceID(i) == instance_ && SDL_JoystickIsVirtual(i))
+        return SDL_JoystickDetachVirtual(i) == 0;
     }
     return false;
   }
@@ -117,21 +121,27 @@ class ScriptedBackend final : public Backend {
   ScriptedBackend(std::shared_ptr<Backend> real, std::string script)
       : real_(std::move(real)), pad_(std::move(script)) {}
   DesktopMode Desktop() override { return real_->Desktop(); }
-  bool OpenDisplay(const DesktopMode& mode, std::string& error) override { return real_->OpenDisplay(mode, error); }
+  bool OpenDisplay(const DesktopMode& mode, std::string& error) override {
+    return real_->OpenDisplay(mode, error);
+  }
   int DrawableWidth() override { return real_->DrawableWidth(); }
   int DrawableHeight() override { return real_->DrawableHeight(); }
   int WindowWidth() override { return real_->WindowWidth(); }
   int WindowHeight() override { return real_->WindowHeight(); }
   void MovePointer(float x, float y) override { real_->MovePointer(x, y); }
   void Upload(Image& image) override { real_->Upload(image); }
-  void Present(const std::vector<DrawOp>& ops, const PixelRect& damage) override { real_->Present(ops, damage); }
+  void Present(const std::vector<DrawOp>& ops, const PixelRect& damage) override {
+    real_->Present(ops, damage);
+  }
   void PresentUnchanged() override { real_->PresentUnchanged(); }
   void FirstFrameShown() override { real_->FirstFrameShown(); }
   void PumpEvents(InputState& input) override {
     pad_.Poll();
     real_->PumpEvents(input);
   }
-  void WaitUntil(int64_t deadlineNs, InputState& input) override { real_->WaitUntil(deadlineNs, input); }
+  void WaitUntil(int64_t deadlineNs, InputState& input) override {
+    real_->WaitUntil(deadlineNs, input);
+  }
   int64_t NowNs() override { return real_->NowNs(); }
   AudioDevice& Audio() override { return real_->Audio(); }
   [[noreturn]] void Exit(int status) override {

@@ -72,7 +72,8 @@ std::string All(const std::vector<std::string>& lines) {
 
 TEST(EnetPlayTest, RoundTripsThatComeLateNeverMakeEnetDropOurDatagrams) {
   Copy host = Host(), joiner = Joiner(host.t->Port());
-  ASSERT_TRUE(RunUntil({&host, &joiner}, [&] { return host.s->Connected() && joiner.s->Connected(); }, 10));
+  ASSERT_TRUE(RunUntil(
+      {&host, &joiner}, [&] { return host.s->Connected() && joiner.s->Connected(); }, 10));
   // What ENet does on each acknowledgement that comes later than the usual
   // round trip by more than twice its spread, as on a link that jitters:
   ENetPeer* peer = host.t->Peer();
@@ -90,19 +91,24 @@ TEST(EnetPlayTest, RoundTripsThatComeLateNeverMakeEnetDropOurDatagrams) {
     host.t->Service();
   }
   int arrived = 0;
-  RunUntil({}, [&] {
-    joiner.t->Wait(5);
-    while (joiner.t->Receive(got)) ++arrived;
-    return arrived == 100;
-  }, 5);
+  RunUntil(
+      {},
+      [&] {
+        joiner.t->Wait(5);
+        while (joiner.t->Receive(got)) ++arrived;
+        return arrived == 100;
+      },
+      5);
   EXPECT_EQ(arrived, 100);
 }
 
 TEST(EnetPlayTest, ACopyJoiningAGameThatHasItsPlayerIsToldAtOnce) {
   Copy host = Host(), first = Joiner(host.t->Port());
-  ASSERT_TRUE(RunUntil({&host, &first}, [&] { return host.s->Connected() && first.s->Connected(); }, 10));
+  ASSERT_TRUE(RunUntil(
+      {&host, &first}, [&] { return host.s->Connected() && first.s->Connected(); }, 10));
   Copy third = Joiner(host.t->Port());
-  ASSERT_TRUE(RunUntil({&host, &first, &third}, [&] { return third.s->link() != Link::kHandshake; }, 5));
+  ASSERT_TRUE(RunUntil(
+      {&host, &first, &third}, [&] { return third.s->link() != Link::kHandshake; }, 5));
   EXPECT_EQ(third.s->link(), Link::kRefused);
   EXPECT_NE(All(third.s->TakeNotices()).find("that game already has a player"), std::string::npos);
   EXPECT_TRUE(host.s->Connected() && first.s->Connected()) << "the game goes on";
@@ -119,23 +125,27 @@ class EnetHostAgainTest : public ::testing::TestWithParam<GoneCase> {};
 TEST_P(EnetHostAgainTest, ACopyJoiningAfterThePartnerHasGoneGetsIn) {
   Copy host = Host();
   auto first = std::make_unique<Copy>(Joiner(host.t->Port()));
-  ASSERT_TRUE(RunUntil({&host, first.get()}, [&] { return host.s->Connected() && first->s->Connected(); }, 10));
+  ASSERT_TRUE(RunUntil(
+      {&host, first.get()}, [&] { return host.s->Connected() && first->s->Connected(); }, 10));
   if (GetParam().quits)
     first.reset();
   else
     first->frozen = true;
   std::vector<Copy*> copies = {&host};
   if (first) copies.push_back(first.get());
-  ASSERT_TRUE(RunUntil(copies, [&] { return !host.s->Connected(); }, 10));
+  ASSERT_TRUE(RunUntil(
+      copies, [&] { return !host.s->Connected(); }, 10));
   Copy next = Joiner(host.t->Port());
   copies.push_back(&next);
-  ASSERT_TRUE(RunUntil(copies, [&] { return next.s->link() != Link::kHandshake && host.s->Connected(); }, 10));
+  ASSERT_TRUE(RunUntil(
+      copies, [&] { return next.s->link() != Link::kHandshake && host.s->Connected(); }, 10));
   EXPECT_EQ(next.s->link(), Link::kConnected);
   EXPECT_NE(All(host.s->TakeNews()).find("Waiting for another player"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, EnetHostAgainTest,
-                         ::testing::Values(GoneCase{"PartnerQuit", true}, GoneCase{"LinkLost", false}),
+                         ::testing::Values(GoneCase{"PartnerQuit", true},
+                                           GoneCase{"LinkLost", false}),
                          [](const auto& tested) { return std::string(tested.param.name); });
 
 }  // namespace

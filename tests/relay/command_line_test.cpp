@@ -33,7 +33,8 @@ TEST(RelayCommandLineTest, EveryArgumentIsCheckedWithAClearMessage) {
   for (const Case& c : cases) {
     std::string error;
     const auto line = ReadCommandLine(c.args, error);
-    const std::string name = c.args.empty() ? "(none)" : c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : "");
+    const std::string name =
+        c.args.empty() ? "(none)" : c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : "");
     if (*c.error == 0) {
       ASSERT_TRUE(line) << name << ": " << error;
       EXPECT_EQ(line->server.address, c.address) << name;

@@ -34,7 +34,8 @@ TEST_F(LimitsTest, ASeatOverALimitIsClosedWithItsReasonAndThePartnerIsTold) {
          t.core.Piece(t.a, 11, false, false);
        },
        RelayClose::kMessageTooBig},
-      {"a text message", [](LimitsTest& t) { t.core.Piece(t.a, 5, true, true); }, RelayClose::kTextMessage},
+      {"a text message", [](LimitsTest& t) { t.core.Piece(t.a, 5, true, true); },
+       RelayClose::kTextMessage},
       {"a flood of small messages",
        [](LimitsTest& t) {
          for (int i = 0; i < 1000; ++i) t.Flow(t.a, 1);
@@ -169,13 +170,16 @@ TEST_F(LimitsTest, WrongCodesFromAnAddressAreThrottledForAMinute) {
     core.Gone(s);
   }
   const SeatId right = Join(code, "203.0.113.50");
-  EXPECT_EQ(told[right].closed, RelayClose::kTooManyWrongCodes) << "even the right code, until it has waited";
+  EXPECT_EQ(told[right].closed, RelayClose::kTooManyWrongCodes)
+      << "even the right code, until it has waited";
   core.Gone(right);
   EXPECT_EQ(core.Addresses(), 2u) << "the throttled address is remembered with no connection";
-  EXPECT_EQ(told[Join(code, "203.0.113.51")].texts, std::vector<std::string>{"paired"}) << "others are not throttled";
+  EXPECT_EQ(told[Join(code, "203.0.113.51")].texts, std::vector<std::string>{"paired"})
+      << "others are not throttled";
   Advance(60000 / allowed);
   const SeatId again = Join(wrong, "203.0.113.50");
-  EXPECT_EQ(told[again].closed, RelayClose::kNoSuchRoom) << "one more try a sixth of a minute later";
+  EXPECT_EQ(told[again].closed, RelayClose::kNoSuchRoom)
+      << "one more try a sixth of a minute later";
 }
 
 TEST_F(LimitsTest, HandshakesAndClosesThatHangAreCut) {

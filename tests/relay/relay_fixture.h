@@ -55,7 +55,8 @@ class RelayFixture : public ::testing::Test {
     }
   }
   // A creator's seat and its room code.
-  std::pair<SeatId, std::string> Create(const std::string& address = "192.0.2.1", const std::string& route = "7K") {
+  std::pair<SeatId, std::string> Create(const std::string& address = "192.0.2.1",
+                                        const std::string& route = "7K") {
     const SeatId s = Connect(address);
     core.Open(s, "/relay/" + route + "/new", "");
     Collect();
@@ -82,7 +83,8 @@ class RelayFixture : public ::testing::Test {
     Collect();
   }
   uint64_t Closes(RelayClose why) const {
-    return core.figures().closes[static_cast<size_t>(why) - static_cast<size_t>(RelayClose::kNoSuchRoom)];
+    return core.figures()
+        .closes[static_cast<size_t>(why) - static_cast<size_t>(RelayClose::kNoSuchRoom)];
   }
 
   Limits limits;

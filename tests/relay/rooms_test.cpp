@@ -55,9 +55,11 @@ TEST_F(RoomsTest, TheRefusedAreToldWhy) {
     RelayClose why;
   } cases[] = {
       {"third seat", "/relay/" + code.substr(0, 2) + "/" + code.substr(2), RelayClose::kRoomFull},
-      {"unknown code", "/relay/" + wrong.substr(0, 2) + "/" + wrong.substr(2), RelayClose::kNoSuchRoom},
+      {"unknown code", "/relay/" + wrong.substr(0, 2) + "/" + wrong.substr(2),
+       RelayClose::kNoSuchRoom},
       // Built by appending: GCC 12 warns wrongly (-Wrestrict) on "/" + a substring.
-      {"no prefix", std::string("/").append(code, 0, 2).append("/").append(code, 2), RelayClose::kRoomFull},
+      {"no prefix", std::string("/").append(code, 0, 2).append("/").append(code, 2),
+       RelayClose::kRoomFull},
       {"lower case", "/relay/7k/new", RelayClose::kBadRequest},
       {"short secret", "/relay/7K/ABCDEFG", RelayClose::kBadRequest},
       {"long secret", "/relay/7K/ABCDEFGHJ", RelayClose::kBadRequest},
@@ -136,7 +138,9 @@ TEST(RoomCodeTest, WhatAPlayerTypesIsReadAsTheCode) {
       {"7KABCDEFGH", "7KABCDEFGH"},
       {"7kabc-defgh", "7KABCDEFGH"},
       {"7K AB CD EF GH", "7KABCDEFGH"},
-      {"oOiIlL2345", "001111" "2345"},
+      {"oOiIlL2345",
+       "001111"
+       "2345"},
       {"7KABCDEFG", std::nullopt},
       {"7KABCDEFGHJ", std::nullopt},
       {"7KABCDEFGU", std::nullopt},

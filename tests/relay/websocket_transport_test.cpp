@@ -54,7 +54,8 @@ class TransportTest : public ::testing::Test {
     auto url = platform::net::ParseRelayUrl(relay.Url(), error);
     auto t = WebSocketTransport::CreateRoom(*url, {}, error);
     EXPECT_TRUE(t) << error;
-    EXPECT_TRUE(Until({t.get()}, [&] { return !t->RoomCode().empty() || t->Closed(); })) << "no room code";
+    EXPECT_TRUE(Until({t.get()}, [&] { return !t->RoomCode().empty() || t->Closed(); }))
+        << "no room code";
     return t;
   }
   std::shared_ptr<WebSocketTransport> Join(const std::string& code) {
@@ -72,7 +73,8 @@ TEST_F(TransportTest, TwoSeatsPairAndPassDatagramsUnchangedAndInOrder) {
   ASSERT_EQ(a->state(), State::kOpen);
   const std::string code = a->RoomCode();
   auto b = Join(platform::net::FormatRoomCode(code));
-  ASSERT_TRUE(Until({a.get(), b.get()}, [&] { return a->state() == State::kPaired && b->state() == State::kPaired; }));
+  ASSERT_TRUE(Until({a.get(), b.get()},
+                    [&] { return a->state() == State::kPaired && b->state() == State::kPaired; }));
   std::vector<std::vector<uint8_t>> sent;
   for (int i = 0; i < 200; ++i) {
     std::vector<uint8_t> d(1 + i * 5 % 1200);
@@ -91,8 +93,10 @@ TEST_F(TransportTest, TwoSeatsPairAndPassDatagramsUnchangedAndInOrder) {
     EXPECT_EQ(atA[i], sent[2 * i + 1]) << i;
   }
   const std::string metrics = HttpGet(relay.port, "/metrics");
-  EXPECT_NE(metrics.find("antipodes_relay_rooms{state=\"playing\"} 1\n"), std::string::npos) << metrics;
-  EXPECT_NE(metrics.find("antipodes_relay_messages_forwarded_total 200\n"), std::string::npos) << metrics;
+  EXPECT_NE(metrics.find("antipodes_relay_rooms{state=\"playing\"} 1\n"), std::string::npos)
+      << metrics;
+  EXPECT_NE(metrics.find("antipodes_relay_messages_forwarded_total 200\n"), std::string::npos)
+      << metrics;
 }
 
 TEST_F(TransportTest, TheRefusedAndTheLeftAreToldInWords) {
@@ -138,12 +142,15 @@ TEST_F(TransportTest, NoRelayThereIsAClosedLinkWithItsReason) {
 TEST_F(TransportTest, TheSessionsShakeHandsThroughTheRelay) {
   auto a = Create();
   auto b = Join(a->RoomCode());
-  ASSERT_TRUE(Until({a.get(), b.get()}, [&] { return a->state() == State::kPaired && b->state() == State::kPaired; }));
+  ASSERT_TRUE(Until({a.get(), b.get()},
+                    [&] { return a->state() == State::kPaired && b->state() == State::kPaired; }));
   platform::net::Session host(platform::net::Role::kHost, "K7QX2M", a);
   platform::net::Session joiner(platform::net::Role::kJoiner, "K7QX2M", b);
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(Until({a.get(), b.get()}, [&] {
-    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now() - start)
+                            .count();
     host.Service(now);
     joiner.Service(now);
     return host.Connected() && joiner.Connected();
@@ -185,12 +192,17 @@ class TlsTransportTest : public TransportTest {
     port_ = FreePort();
     const std::string cfg = dir_ + "/haproxy.cfg";
     const std::string make =
-        "cd " + dir_ + " && openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out ca.pem -days 1 "
-        "-subj /CN=localhost -addext subjectAltName=DNS:localhost 2>/dev/null && cat ca.pem key.pem > both.pem && "
-        "printf 'global\n  maxconn 100\ndefaults\n  mode http\n  timeout connect 5s\n  timeout client 60s\n"
+        "cd " + dir_ +
+        " && openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out ca.pem -days 1 "
+        "-subj /CN=localhost -addext subjectAltName=DNS:localhost 2>/dev/null && cat ca.pem "
+        "key.pem > both.pem && "
+        "printf 'global\n  maxconn 100\ndefaults\n  mode http\n  timeout connect 5s\n  timeout "
+        "client 60s\n"
         "  timeout server 60s\n  timeout tunnel 1h\nfrontend f\n  bind 127.0.0.1:" +
-        std::to_string(port_) + " ssl crt " + dir_ + "/both.pem alpn http/1.1\n  default_backend b\nbackend b\n"
-        "  server r 127.0.0.1:" + std::to_string(relay.port) + "\n' > haproxy.cfg && haproxy -D -p pid -f haproxy.cfg";
+        std::to_string(port_) + " ssl crt " + dir_ +
+        "/both.pem alpn http/1.1\n  default_backend b\nbackend b\n"
+        "  server r 127.0.0.1:" +
+        std::to_string(relay.port) + "\n' > haproxy.cfg && haproxy -D -p pid -f haproxy.cfg";
     ASSERT_EQ(std::system(make.c_str()), 0) << "haproxy with TLS did not start";
     ca_ = dir_ + "/ca.pem";
   }
@@ -202,7 +214,8 @@ class TlsTransportTest : public TransportTest {
   // (empty: the system's store): its transport once it has a code or closed.
   std::shared_ptr<WebSocketTransport> CreateOver(const std::string& host, const std::string& ca) {
     std::string error;
-    auto url = platform::net::ParseRelayUrl("wss://" + host + ":" + std::to_string(port_) + "/relay", error);
+    auto url = platform::net::ParseRelayUrl(
+        "wss://" + host + ":" + std::to_string(port_) + "/relay", error);
     auto t = WebSocketTransport::CreateRoom(*url, {ca}, error);
     EXPECT_TRUE(t) << error;
     EXPECT_TRUE(Until({t.get()}, [&] { return !t->RoomCode().empty() || t->Closed(); }));
@@ -216,9 +229,11 @@ TEST_F(TlsTransportTest, TheRelaysCertificateIsCheckedAgainstTheAuthorityGiven) 
   auto a = CreateOver("localhost", ca_);
   ASSERT_FALSE(a->Closed()) << a->CloseReason();
   std::string error;
-  auto url = platform::net::ParseRelayUrl("wss://localhost:" + std::to_string(port_) + "/relay", error);
+  auto url =
+      platform::net::ParseRelayUrl("wss://localhost:" + std::to_string(port_) + "/relay", error);
   auto b = WebSocketTransport::JoinRoom(*url, a->RoomCode(), {ca_}, error);
-  ASSERT_TRUE(Until({a.get(), b.get()}, [&] { return b->state() == State::kPaired; })) << b->CloseReason();
+  ASSERT_TRUE(Until({a.get(), b.get()}, [&] { return b->state() == State::kPaired; }))
+      << b->CloseReason();
   const std::vector<uint8_t> hello{1, 2, 3};
   b->Send(hello);
   std::vector<uint8_t> got;
@@ -235,7 +250,8 @@ TEST_F(TlsTransportTest, TheRelaysCertificateIsCheckedAgainstTheAuthorityGiven) 
   for (const Case& c : refused) {
     auto t = CreateOver(c.host, c.ca);
     ASSERT_TRUE(t->Closed()) << c.name;
-    EXPECT_NE(t->CloseReason().find("certificate"), std::string::npos) << c.name << ": " << t->CloseReason();
+    EXPECT_NE(t->CloseReason().find("certificate"), std::string::npos)
+        << c.name << ": " << t->CloseReason();
   }
   EXPECT_FALSE(WebSocketTransport::CreateRoom(*url, {dir_ + "/missing.pem"}, error));
   EXPECT_NE(error.find("cannot read the CA file"), std::string::npos) << error;

@@ -10,7 +10,9 @@
 
 class HandTransport final : public platform::net::Transport {
  public:
-  void Send(std::span<const uint8_t> packet) override { sent.emplace_back(packet.begin(), packet.end()); }
+  void Send(std::span<const uint8_t> packet) override {
+    sent.emplace_back(packet.begin(), packet.end());
+  }
   bool Receive(std::vector<uint8_t>& packet) override {
     if (inbox.empty()) return false;
     packet = std::move(inbox.front());
@@ -34,4 +36,3 @@ class HandTransport final : public platform::net::Transport {
   bool listens = false;
   int partnersLetGo = 0;
 };
-

@@ -18,7 +18,7 @@
 #include "state/globals.h"
 
 inline std::shared_ptr<platform::HeadlessBackend> StartHeadlessGame(int width = 1024,
-                                                                     int height = 768) {
+                                                                    int height = 768) {
   using namespace platform;
   ResetGlobals();
   ResetPlatformState();

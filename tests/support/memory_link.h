@@ -12,8 +12,8 @@
 #include "net/transport.h"
 
 struct LinkFaults {
-  double loss = 0.0;       // chance a datagram never arrives
-  double duplicate = 0.0;  // chance it arrives twice
+  double loss = 0.0;               // chance a datagram never arrives
+  double duplicate = 0.0;          // chance it arrives twice
   int minDelay = 0, maxDelay = 0;  // steps on the way, drawn for each copy
 };
 

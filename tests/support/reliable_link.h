@@ -16,12 +16,16 @@
 class ReliableLink {
  public:
   explicit ReliableLink(int delay) : state_(std::make_shared<State>()) { state_->delay = delay; }
-  std::shared_ptr<platform::net::Transport> End(int side) { return std::make_shared<EndPoint>(state_, side); }
+  std::shared_ptr<platform::net::Transport> End(int side) {
+    return std::make_shared<EndPoint>(state_, side);
+  }
   void Step() { ++state_->now; }
   // Nothing arrives at either end for `steps` steps from now; then all of it.
   void Stall(int steps) { state_->stalledUntil = state_->now + steps; }
   // Everything that went towards `side`, in order.
-  const std::vector<std::vector<uint8_t>>& SentTowards(int side) const { return state_->sent[side]; }
+  const std::vector<std::vector<uint8_t>>& SentTowards(int side) const {
+    return state_->sent[side];
+  }
 
  private:
   struct Datagram {

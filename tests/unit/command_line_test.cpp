@@ -1,13 +1,13 @@
 // The program's arguments: the game as always without any, hosting or joining
 // with them, and a usage line for anything else.
-#include <ostream>
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <string>
 #include <vector>
 
-#include "tests/unit/test_support.h"
 #include "app/command_line.h"
+#include "tests/unit/test_support.h"
 
 namespace {
 
@@ -52,8 +52,13 @@ INSTANTIATE_TEST_SUITE_P(
         ArgsCase{"HostPortTooBig", {"--host", "65536"}, Mode::kWrong, 0, ""},
         ArgsCase{"HostPortNotANumber", {"--host", "12ab"}, Mode::kWrong, 0, ""},
         ArgsCase{"HostTwice", {"--host", "1", "2"}, Mode::kWrong, 0, ""},
-        ArgsCase{"JoinThreeWords", {"--join", "example.org", "K7QX2M", "again"}, Mode::kWrong, 0, ""},
-        ArgsCase{"JoinAHostThroughARelay", {"--join", "example.org", "K7QX2M", "--relay", "ws://r/"}, Mode::kWrong, 0, ""},
+        ArgsCase{
+            "JoinThreeWords", {"--join", "example.org", "K7QX2M", "again"}, Mode::kWrong, 0, ""},
+        ArgsCase{"JoinAHostThroughARelay",
+                 {"--join", "example.org", "K7QX2M", "--relay", "ws://r/"},
+                 Mode::kWrong,
+                 0,
+                 ""},
         ArgsCase{"JoinPortZero", {"--join", "example.org:0", "K7QX2M"}, Mode::kWrong, 0, ""},
         ArgsCase{"JoinNoHost", {"--join", ":4000", "K7QX2M"}, Mode::kWrong, 0, ""},
         ArgsCase{"Unknown", {"--fullscreen"}, Mode::kWrong, 0, ""}),
@@ -116,36 +121,53 @@ INSTANTIATE_TEST_SUITE_P(
         WrongCase{"HelpWithAValue", {"--help", "x"}, "--help takes no value: \"x\""},
         WrongCase{"ShortHelpWithAValue", {"-h", "--host"}, "-h takes no value: \"--host\""},
         WrongCase{"PlainUnknown", {"--fullscreen"}, "unknown argument: \"--fullscreen\""},
-        WrongCase{"TerminalEscape", {"\x1b]0;owned\x07\x1b[2J"},
+        WrongCase{"TerminalEscape",
+                  {"\x1b]0;owned\x07\x1b[2J"},
                   "unknown argument: \"\\x1B]0;owned\\x07\\x1B[2J\""},
         WrongCase{"NewlineAndTab", {"a\nb\tc\r"}, "unknown argument: \"a\\x0Ab\\x09c\\x0D\""},
-        WrongCase{"DeleteAndNul", {std::string("a\x7f\0b", 4)}, "unknown argument: \"a\\x7F\\x00b\""},
+        WrongCase{
+            "DeleteAndNul", {std::string("a\x7f\0b", 4)}, "unknown argument: \"a\\x7F\\x00b\""},
         WrongCase{"NotUtf8", {"\xff\xfe-x"}, "unknown argument: \"\\xFF\\xFE-x\""},
-        WrongCase{"Utf8Kept", {"--gr\xc3\xb6\xc3\x9f" "e"}, "unknown argument: \"--gr\xc3\xb6\xc3\x9f" "e\""},
-        WrongCase{"FourByteUtf8Kept", {"\xf0\x9f\x8e\xaf"}, "unknown argument: \"\xf0\x9f\x8e\xaf\""},
-        WrongCase{"C1ControlIsAControl", {"\xc2\x9b" "31m"}, "unknown argument: \"\\xC2\\x9B" "31m\""},
+        WrongCase{"Utf8Kept",
+                  {"--gr\xc3\xb6\xc3\x9f"
+                   "e"},
+                  "unknown argument: \"--gr\xc3\xb6\xc3\x9f"
+                  "e\""},
+        WrongCase{
+            "FourByteUtf8Kept", {"\xf0\x9f\x8e\xaf"}, "unknown argument: \"\xf0\x9f\x8e\xaf\""},
+        WrongCase{"C1ControlIsAControl",
+                  {"\xc2\x9b"
+                   "31m"},
+                  "unknown argument: \"\\xC2\\x9B"
+                  "31m\""},
         WrongCase{"OverlongSlash", {"\xc0\xaf"}, "unknown argument: \"\\xC0\\xAF\""},
         WrongCase{"Surrogate", {"\xed\xa0\x80"}, "unknown argument: \"\\xED\\xA0\\x80\""},
         WrongCase{"CutShort", {"\xe2\x82"}, "unknown argument: \"\\xE2\\x82\""},
         WrongCase{"QuoteAndBackslash", {"a\"b\\c"}, "unknown argument: \"a\\\"b\\\\c\""},
         WrongCase{"LongArgumentCut", {kLong}, "unknown argument: " + kShownLong},
-        WrongCase{"SixtyFourKept", {std::string(64, 'a')}, "unknown argument: \"" + std::string(64, 'a') + "\""},
-        WrongCase{"LongUtf8CutOnACharacter", {Repeated("\xc3\xa9", 70)},
+        WrongCase{"SixtyFourKept",
+                  {std::string(64, 'a')},
+                  "unknown argument: \"" + std::string(64, 'a') + "\""},
+        WrongCase{"LongUtf8CutOnACharacter",
+                  {Repeated("\xc3\xa9", 70)},
                   "unknown argument: \"" + Repeated("\xc3\xa9", 64) + "\"..."},
-        WrongCase{"LongControlsCutOnACharacter", {std::string(100, '\0')},
+        WrongCase{"LongControlsCutOnACharacter",
+                  {std::string(100, '\0')},
                   "unknown argument: \"" + Repeated("\\x00", 64) + "\"..."},
         WrongCase{"HostPort", {"--host", "\x1b[31m"}, "not a port: \"\\x1B[31m\""},
         WrongCase{"JoinPort", {"--join", "example.org:4\n0", "K7QX2M"}, "not a port: \"4\\x0A0\""},
         WrongCase{"HostNameTooLong", {"--join", kLong, "K7QX2M"}, "not a host name: " + kShownLong},
-        WrongCase{"HostNameWithAnEscape", {"--join", "exa\x1bmple.org", "K7QX2M"},
+        WrongCase{"HostNameWithAnEscape",
+                  {"--join", "exa\x1bmple.org", "K7QX2M"},
                   "not a host name: \"exa\\x1Bmple.org\""},
-        WrongCase{"HostNameWithASpace", {"--join", "exa mple.org:4000", "K7QX2M"},
+        WrongCase{"HostNameWithASpace",
+                  {"--join", "exa mple.org:4000", "K7QX2M"},
                   "not a host name: \"exa mple.org\""}),
     [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST(CommandLineTest, TheLongestHostNameIsTaken) {
-  const std::string name = std::string(63, 'a') + "." + std::string(63, 'b') + "." + std::string(63, 'c') + "." +
-                           std::string(61, 'd');
+  const std::string name = std::string(63, 'a') + "." + std::string(63, 'b') + "." +
+                           std::string(63, 'c') + "." + std::string(61, 'd');
   ASSERT_EQ(name.size(), 253u);
   const CommandLine c = ParseCommandLine({"--join", name + ":4000", "K7QX2M"}, 1);
   EXPECT_EQ(c.mode, Mode::kJoin);
@@ -182,22 +204,60 @@ INSTANTIATE_TEST_SUITE_P(
     Args, RelayCommandLineTest,
     ::testing::Values(
         RelayCase{"Online", {"--online"}, Mode::kOnline, "", "", ""},
-        RelayCase{"OnlineAtARelay", {"--online", "wss://relay.example/relay"}, Mode::kOnline, "wss://relay.example/relay", "", ""},
-        RelayCase{"OnlineWithItsCa", {"--online", "--relay-ca", "ca.pem", "wss://r"}, Mode::kOnline, "wss://r", "ca.pem", ""},
-        RelayCase{"OnlineRelayAsOption", {"--online", "--relay", "ws://r"}, Mode::kOnline, "ws://r", "", ""},
-        RelayCase{"OnlineRelayTwice", {"--online", "ws://a", "--relay", "ws://b"}, Mode::kWrong, "", "", ""},
+        RelayCase{"OnlineAtARelay",
+                  {"--online", "wss://relay.example/relay"},
+                  Mode::kOnline,
+                  "wss://relay.example/relay",
+                  "",
+                  ""},
+        RelayCase{"OnlineWithItsCa",
+                  {"--online", "--relay-ca", "ca.pem", "wss://r"},
+                  Mode::kOnline,
+                  "wss://r",
+                  "ca.pem",
+                  ""},
+        RelayCase{"OnlineRelayAsOption",
+                  {"--online", "--relay", "ws://r"},
+                  Mode::kOnline,
+                  "ws://r",
+                  "",
+                  ""},
+        RelayCase{"OnlineRelayTwice",
+                  {"--online", "ws://a", "--relay", "ws://b"},
+                  Mode::kWrong,
+                  "",
+                  "",
+                  ""},
         RelayCase{"OnlineTwoRelays", {"--online", "ws://a", "ws://b"}, Mode::kWrong, "", "", ""},
         RelayCase{"OnlineCaWithoutFile", {"--online", "--relay-ca"}, Mode::kWrong, "", "", ""},
         RelayCase{"OnlineCaEmpty", {"--online", "--relay-ca", ""}, Mode::kWrong, "", "", ""},
-        RelayCase{"OnlineCaTwice", {"--online", "--relay-ca", "a", "--relay-ca", "b"}, Mode::kWrong, "", "", ""},
+        RelayCase{"OnlineCaTwice",
+                  {"--online", "--relay-ca", "a", "--relay-ca", "b"},
+                  Mode::kWrong,
+                  "",
+                  "",
+                  ""},
         RelayCase{"OnlineUnknownOption", {"--online", "--fast"}, Mode::kWrong, "", "", ""},
-        RelayCase{"JoinALink", {"--join", "https://antipodes.example/#room=0Z7QX2MVT9"}, Mode::kJoinRoom, "", "",
+        RelayCase{"JoinALink",
+                  {"--join", "https://antipodes.example/#room=0Z7QX2MVT9"},
+                  Mode::kJoinRoom,
+                  "",
+                  "",
                   "https://antipodes.example/#room=0Z7QX2MVT9"},
-        RelayCase{"JoinACodeAtARelay", {"--join", "0Z7QX-2MVT9", "--relay", "ws://r:9/relay"}, Mode::kJoinRoom,
-                  "ws://r:9/relay", "", "0Z7QX-2MVT9"},
-        RelayCase{"JoinWithItsCa", {"--join", "--relay-ca", "ca.pem", "0Z7QX2MVT9"}, Mode::kJoinRoom, "", "ca.pem",
+        RelayCase{"JoinACodeAtARelay",
+                  {"--join", "0Z7QX-2MVT9", "--relay", "ws://r:9/relay"},
+                  Mode::kJoinRoom,
+                  "ws://r:9/relay",
+                  "",
+                  "0Z7QX-2MVT9"},
+        RelayCase{"JoinWithItsCa",
+                  {"--join", "--relay-ca", "ca.pem", "0Z7QX2MVT9"},
+                  Mode::kJoinRoom,
+                  "",
+                  "ca.pem",
                   "0Z7QX2MVT9"},
-        RelayCase{"JoinRelayWithoutUrl", {"--join", "0Z7QX2MVT9", "--relay"}, Mode::kWrong, "", "", ""},
+        RelayCase{
+            "JoinRelayWithoutUrl", {"--join", "0Z7QX2MVT9", "--relay"}, Mode::kWrong, "", "", ""},
         RelayCase{"JoinNothing", {"--join"}, Mode::kWrong, "", "", ""}),
     CaseName());
 

@@ -50,10 +50,10 @@ TEST_F(ComputerTest, AimsTheSteepRootAtNearTargetsAtTheSlowSpeed) {
     int aimDir;
   };
   const Case cases[] = {
-      {-1, 200, 200, -68.0f, 1},    // up and to the right
-      {-1, 0, 200, -112.0f, -1},    // mirrored to the left
-      {+1, 200, 200, 68.0f, 1},     // team[0] aims down the canvas
-      {-1, 200, 250, -71.7f, 1},    // a target lower down needs a steeper lob
+      {-1, 200, 200, -68.0f, 1},  // up and to the right
+      {-1, 0, 200, -112.0f, -1},  // mirrored to the left
+      {+1, 200, 200, 68.0f, 1},   // team[0] aims down the canvas
+      {-1, 200, 250, -71.7f, 1},  // a target lower down needs a steeper lob
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.vert << " (" << c.tx << ", " << c.ty << ")");
@@ -74,7 +74,7 @@ TEST_F(ComputerTest, AimLiesOnTheParabolaThroughTheTarget) {
     bool far;
   };
   const Case cases[] = {
-      {-1, 50, 250, 230, 300, false}, {+1, 300, 180, 140, 120, false},
+      {-1, 50, 250, 230, 300, false},  {+1, 300, 180, 140, 120, false},
       {-1, 300, 100, 120, 160, false}, {+1, 200, 300, 10, 200, false},
       {-1, 20, 250, 380, 240, true},   {+1, 390, 100, 60, 130, true},
       {-1, 30, 100, 330, 300, true},
@@ -186,7 +186,7 @@ TEST_F(ComputerTest, ScanFindsOnlyLivingEnemiesWrappingPastSlot7) {
     std::set<int> aimDirs;
   };
   const Case cases[] = {
-      {{0}, {-1}},        // scans starting at 1 to 7 must wrap round to reach him
+      {{0}, {-1}},  // scans starting at 1 to 7 must wrap round to reach him
       {{7}, {1}},
       {{2, 6}, {-1, 1}},  // both found, from different starting slots
   };
@@ -269,7 +269,7 @@ TEST_F(ComputerTurnTest, OnOpenGroundTheShotKillsItsTarget) {
     int vert, sx, tx;
   };
   const Case cases[] = {
-      {-1, 200, 10}, {-1, 200, 240}, {-1, 5, 120},  {-1, 5, 380},  // 375 away: fast and flat
+      {-1, 200, 10}, {-1, 200, 240}, {-1, 5, 120},   {-1, 5, 380},  // 375 away: fast and flat
       {-1, 395, 10}, {+1, 200, 60},  {+1, 200, 300}, {+1, 395, 60}, {+1, 5, 300},
   };
   for (const Case& c : cases) {
@@ -322,12 +322,10 @@ TEST_F(AttractFlipTest, TurnsTheViewToTheShootersSideAboutOneAimInFour) {
     bool turns;
   };
   const Case cases[] = {
-      {+1, 0, 0, true},        // team[0] upside down: shown the right way up
-      {+1, 180, 180, true},    // the start-up view at +180 is not team[0]'s own
-      {-1, -180, -180, true},
-      {+1, -180, -180, false},  // already its own view
-      {-1, 0, 0, false},
-      {+1, -20, -180, false},   // turning
+      {+1, 0, 0, true},      // team[0] upside down: shown the right way up
+      {+1, 180, 180, true},  // the start-up view at +180 is not team[0]'s own
+      {-1, -180, -180, true},  {+1, -180, -180, false},  // already its own view
+      {-1, 0, 0, false},       {+1, -20, -180, false},   // turning
       {-1, -100, -180, false},
   };
   demoMode = 1;

@@ -60,12 +60,18 @@ enum class Outcome { kNoSelect, kFlip, kExit, kFire, kDrag, kSilent };
 
 const char* Name(Outcome o) {
   switch (o) {
-    case Outcome::kNoSelect: return "noselect";
-    case Outcome::kFlip: return "flip";
-    case Outcome::kExit: return "exit";
-    case Outcome::kFire: return "fire";
-    case Outcome::kDrag: return "drag";
-    case Outcome::kSilent: return "silent";
+    case Outcome::kNoSelect:
+      return "noselect";
+    case Outcome::kFlip:
+      return "flip";
+    case Outcome::kExit:
+      return "exit";
+    case Outcome::kFire:
+      return "fire";
+    case Outcome::kDrag:
+      return "drag";
+    case Outcome::kSilent:
+      return "silent";
   }
   return "?";
 }
@@ -112,19 +118,19 @@ struct ClickCase {
 
 TEST_F(ClickTest, ButtonZonesAreStrictOnEverySide) {
   const ClickCase cases[] = {
-      {9.0f, 18, Outcome::kNoSelect},     {9.5f, 18, Outcome::kExit},
-      {41.5f, 18, Outcome::kExit},        {42.0f, 18, Outcome::kNoSelect},
-      {167.0f, 18, Outcome::kNoSelect},   {167.5f, 18, Outcome::kSilent},
-      {180.9f, 18, Outcome::kSilent},     {181.0f, 18, Outcome::kNoSelect},
-      {182.0f, 18, Outcome::kNoSelect},   {182.5f, 18, Outcome::kFire},
-      {216.9f, 18, Outcome::kFire},       {217.0f, 18, Outcome::kNoSelect},
-      {218.0f, 18, Outcome::kNoSelect},   {218.5f, 18, Outcome::kSilent},
-      {231.9f, 18, Outcome::kSilent},     {232.0f, 18, Outcome::kNoSelect},
-      {358.0f, 18, Outcome::kNoSelect},   {358.5f, 18, Outcome::kFlip},
-      {389.9f, 18, Outcome::kFlip},       {390.0f, 18, Outcome::kNoSelect},
-      {200, 10.0f, Outcome::kNoSelect},   {200, 10.1f, Outcome::kFire},
-      {200, 25.9f, Outcome::kFire},       {200, 26.0f, Outcome::kNoSelect},
-      {200, 380, Outcome::kNoSelect},     // the other team's bar does not answer
+      {9.0f, 18, Outcome::kNoSelect},   {9.5f, 18, Outcome::kExit},
+      {41.5f, 18, Outcome::kExit},      {42.0f, 18, Outcome::kNoSelect},
+      {167.0f, 18, Outcome::kNoSelect}, {167.5f, 18, Outcome::kSilent},
+      {180.9f, 18, Outcome::kSilent},   {181.0f, 18, Outcome::kNoSelect},
+      {182.0f, 18, Outcome::kNoSelect}, {182.5f, 18, Outcome::kFire},
+      {216.9f, 18, Outcome::kFire},     {217.0f, 18, Outcome::kNoSelect},
+      {218.0f, 18, Outcome::kNoSelect}, {218.5f, 18, Outcome::kSilent},
+      {231.9f, 18, Outcome::kSilent},   {232.0f, 18, Outcome::kNoSelect},
+      {358.0f, 18, Outcome::kNoSelect}, {358.5f, 18, Outcome::kFlip},
+      {389.9f, 18, Outcome::kFlip},     {390.0f, 18, Outcome::kNoSelect},
+      {200, 10.0f, Outcome::kNoSelect}, {200, 10.1f, Outcome::kFire},
+      {200, 25.9f, Outcome::kFire},     {200, 26.0f, Outcome::kNoSelect},
+      {200, 380, Outcome::kNoSelect},  // the other team's bar does not answer
       {25, 380, Outcome::kNoSelect},
   };
   for (const ClickCase& c : cases) {
@@ -146,9 +152,8 @@ TEST_F(ClickTest, FlipWhileTheViewTurnsFallsThroughToTheLaterTests) {
 TEST_F(ClickTest, ButtonsWinOverTheGrabZoneExceptTheWalkButtons) {
   // The selected man at y = 40 puts the turn's starting aim tip at row 18.5, in the bar.
   const ClickCase cases[] = {
-      {25, 18.5f, Outcome::kExit},  {200, 18.5f, Outcome::kFire},
-      {374, 18.5f, Outcome::kFlip}, {174, 18.5f, Outcome::kDrag},
-      {225, 18.5f, Outcome::kDrag}, {101, 18.5f, Outcome::kDrag},
+      {25, 18.5f, Outcome::kExit},  {200, 18.5f, Outcome::kFire}, {374, 18.5f, Outcome::kFlip},
+      {174, 18.5f, Outcome::kDrag}, {225, 18.5f, Outcome::kDrag}, {101, 18.5f, Outcome::kDrag},
   };
   for (const ClickCase& c : cases) {
     Selected().x = static_cast<int>(c.x) - 1;
@@ -162,10 +167,10 @@ TEST_F(ClickTest, GrabZoneIsTheNineByNineSquareAroundTheTipEdgesIncluded) {
   // The aim 0 puts the tip 16 to the right of the launch point (101, 193.5).
   // x from 112.5 to 121.5, y from 189 to 198.
   const ClickCase cases[] = {
-      {112.5f, 193, Outcome::kDrag},   {112.4f, 193, Outcome::kNoSelect},
-      {121.5f, 193, Outcome::kDrag},   {121.6f, 193, Outcome::kNoSelect},
-      {117, 189.0f, Outcome::kDrag},   {117, 188.9f, Outcome::kNoSelect},
-      {117, 198.0f, Outcome::kDrag},   {117, 198.1f, Outcome::kNoSelect},
+      {112.5f, 193, Outcome::kDrag}, {112.4f, 193, Outcome::kNoSelect},
+      {121.5f, 193, Outcome::kDrag}, {121.6f, 193, Outcome::kNoSelect},
+      {117, 189.0f, Outcome::kDrag}, {117, 188.9f, Outcome::kNoSelect},
+      {117, 198.0f, Outcome::kDrag}, {117, 198.1f, Outcome::kNoSelect},
   };
   for (const ClickCase& c : cases) {
     TTeam::angle = 0.0f;  // a drag moves the aim: put it back
@@ -201,7 +206,7 @@ TEST_F(ControlsTest, DragPutsTheTipUnderThePointerUpToFullPower) {
     float x, y, angle, power;
   };
   const Case cases[] = {
-      {101 + 6, 193.5f + 8, 53.130102f, 10.0f},     // under the pointer
+      {101 + 6, 193.5f + 8, 53.130102f, 10.0f},      // under the pointer
       {101 - 30, 193.5f - 40, -126.869898f, 32.0f},  // 50 away: capped at 32
       {101, 193.5f + 32, 90.0f, 32.0f},
   };

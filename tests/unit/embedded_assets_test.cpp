@@ -67,18 +67,14 @@ TEST_P(EmbeddedImageTest, HoldsOnlyArtColoursAndShadowBlack) {
 
 INSTANTIATE_TEST_SUITE_P(
     AllImages, EmbeddedImageTest,
-    ::testing::Values(ImageCase{"credits.png", 284, 125, 284, 125},
-                      ImageCase{"menu.png", 552, 230, 184, 230},
-                      ImageCase{"back.png", 512, 512, 512, 512},
-                      ImageCase{"hud.png", 400, 34, 400, 17},
-                      ImageCase{"mansel.png", 12, 17, 6, 17},
-                      ImageCase{"man.png", 12, 15, 6, 15}, ImageCase{"help1.png", 83, 6, 83, 6},
-                      ImageCase{"help2.png", 111, 20, 111, 20},
-                      ImageCase{"help3.png", 111, 6, 111, 6},
-                      ImageCase{"help4.png", 108, 19, 108, 19},
-                      ImageCase{"help5.png", 111, 14, 111, 14},
-                      ImageCase{"help6.png", 84, 14, 84, 14}, ImageCase{"help7.png", 62, 6, 62, 6},
-                      ImageCase{"lettering.png", 570, 6, 6, 6}),
+    ::testing::Values(
+        ImageCase{"credits.png", 284, 125, 284, 125}, ImageCase{"menu.png", 552, 230, 184, 230},
+        ImageCase{"back.png", 512, 512, 512, 512}, ImageCase{"hud.png", 400, 34, 400, 17},
+        ImageCase{"mansel.png", 12, 17, 6, 17}, ImageCase{"man.png", 12, 15, 6, 15},
+        ImageCase{"help1.png", 83, 6, 83, 6}, ImageCase{"help2.png", 111, 20, 111, 20},
+        ImageCase{"help3.png", 111, 6, 111, 6}, ImageCase{"help4.png", 108, 19, 108, 19},
+        ImageCase{"help5.png", 111, 14, 111, 14}, ImageCase{"help6.png", 84, 14, 84, 14},
+        ImageCase{"help7.png", 62, 6, 62, 6}, ImageCase{"lettering.png", 570, 6, 6, 6}),
     [](const auto& tested) {
       std::string n = tested.param.name;
       return n.substr(0, n.find('.'));
@@ -109,18 +105,16 @@ TEST_P(EmbeddedSoundTest, DecodesToItsExactLength) {
   EXPECT_GT(peak, 1000) << "silent";
 }
 
-INSTANTIATE_TEST_SUITE_P(AllSounds, EmbeddedSoundTest,
-                         ::testing::Values(SoundCase{"select.ogg", 1, 2389},
-                                           SoundCase{"noselect.ogg", 1, 2841},
-                                           SoundCase{"flip.ogg", 1, 63289},
-                                           SoundCase{"music.ogg", 2, 1906090},
-                                           SoundCase{"explosion.ogg", 1, 24608},
-                                           SoundCase{"explosion2.ogg", 1, 28090},
-                                           SoundCase{"shoot.ogg", 1, 12510}),
-                         [](const auto& tested) {
-                           std::string n = tested.param.name;
-                           return n.substr(0, n.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    AllSounds, EmbeddedSoundTest,
+    ::testing::Values(SoundCase{"select.ogg", 1, 2389}, SoundCase{"noselect.ogg", 1, 2841},
+                      SoundCase{"flip.ogg", 1, 63289}, SoundCase{"music.ogg", 2, 1906090},
+                      SoundCase{"explosion.ogg", 1, 24608}, SoundCase{"explosion2.ogg", 1, 28090},
+                      SoundCase{"shoot.ogg", 1, 12510}),
+    [](const auto& tested) {
+      std::string n = tested.param.name;
+      return n.substr(0, n.find('.'));
+    });
 
 // --- pixel facts ------------------------------------------------------------------
 

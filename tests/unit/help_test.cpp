@@ -37,7 +37,8 @@ class HelpTest : public GameTest {
   std::vector<DrawOp> HelpOps() {
     std::vector<DrawOp> ops;
     for (const DrawOp& op : be().LastFrame())
-      if (op.kind == DrawOp::Kind::kImage && op.image->name.rfind("help", 0) == 0) ops.push_back(op);
+      if (op.kind == DrawOp::Kind::kImage && op.image->name.rfind("help", 0) == 0)
+        ops.push_back(op);
     return ops;
   }
 
@@ -100,8 +101,10 @@ class HelpTest : public GameTest {
   }
 };
 
-const std::vector<Label> kMenuLabels = {
-    {"help6.png", 200, 310}, {"help7.png", 107, 289}, {"help3.png", 310, 289}, {"help5.png", 200, -8}};
+const std::vector<Label> kMenuLabels = {{"help6.png", 200, 310},
+                                        {"help7.png", 107, 289},
+                                        {"help3.png", 310, 289},
+                                        {"help5.png", 200, -8}};
 
 // At rest either way up, and halfway through a turn.
 class HelpMenuTest : public HelpTest, public ::testing::WithParamInterface<int> {};
@@ -121,15 +124,14 @@ INSTANTIATE_TEST_SUITE_P(ScreenRotations, HelpMenuTest, ::testing::Values(0, 180
 
 struct MatchCase {
   const char* name;
-  int turn;     // TTeam::turn: +1 puts team[0] on turn, -1 team[1]
+  int turn;  // TTeam::turn: +1 puts team[0] on turn, -1 team[1]
   int nMan;
   float angle, power;
-  float barY;   // middle row of the HUD bar of the team on turn
+  float barY;  // middle row of the HUD bar of the team on turn
   int screen;
 };
 // Names the case in failure messages.
 std::ostream& operator<<(std::ostream& os, const MatchCase& c) { return os << c.name; }
-
 
 class HelpMatchTest : public HelpTest, public ::testing::WithParamInterface<MatchCase> {};
 
@@ -184,8 +186,9 @@ TEST_F(HelpTest, LabelsKeepTheirHandles) {
     const ImagePtr& image;
     float x, y;
   };
-  const Handle handles[] = {{imgHelp1, 41.5f, 3.0f}, {imgHelp2, 54.5f, 0.0f}, {imgHelp3, 55.5f, 3.0f},
-                            {imgHelp4, 54.0f, 9.0f}, {imgHelp5, 55.5f, 7.0f}, {imgHelp6, 42.0f, 7.0f},
+  const Handle handles[] = {{imgHelp1, 41.5f, 3.0f}, {imgHelp2, 54.5f, 0.0f},
+                            {imgHelp3, 55.5f, 3.0f}, {imgHelp4, 54.0f, 9.0f},
+                            {imgHelp5, 55.5f, 7.0f}, {imgHelp6, 42.0f, 7.0f},
                             {imgHelp7, 31.0f, 3.0f}};
   for (const Handle& h : handles) {
     ASSERT_NE(h.image, nullptr);

@@ -20,7 +20,8 @@ class IntroTest : public GameTest {
   // Remembers credAlpha as drawn in each frame. The script runs at the first input
   // query after n frames were shown, and nothing touches credAlpha in between.
   void RecordAlphas(int frames) {
-    for (int n = 1; n <= frames; ++n) be().At(n, [this, n](InputState&) { alphaAfter[n] = credAlpha; });
+    for (int n = 1; n <= frames; ++n)
+      be().At(n, [this, n](InputState&) { alphaAfter[n] = credAlpha; });
   }
 
   // The credits image of the frame on the screen, or null.
@@ -44,8 +45,8 @@ TEST_F(IntroTest, WithoutInputFadesInHoldsAndFadesOutIn282Frames) {
 
   EXPECT_FLOAT_EQ(alphaAfter[100], 0.99999934f);  // still below 1, so one more step
   EXPECT_FLOAT_EQ(alphaAfter[101], 1.0099994f);
-  EXPECT_EQ(alphaAfter[180], alphaAfter[101]);    // held, not stepped past 1
-  EXPECT_FLOAT_EQ(alphaAfter[181], 0.9999994f);   // frame 181 already fades out
+  EXPECT_EQ(alphaAfter[180], alphaAfter[101]);   // held, not stepped past 1
+  EXPECT_FLOAT_EQ(alphaAfter[181], 0.9999994f);  // frame 181 already fades out
   EXPECT_GE(alphaAfter[281], 0.0f);
 }
 
@@ -107,7 +108,7 @@ TEST_F(IntroTest, TheMouseIsNotAskedInAFrameThatTookACharacter) {
   int hitsAfterFrame11 = -1;
   be().At(11, [&](InputState& in) { hitsAfterFrame11 = in.mouseHits; });
   RunIntro();
-  EXPECT_EQ(hitsAfterFrame11, 1);  // frame 11 took the character and left the click
+  EXPECT_EQ(hitsAfterFrame11, 1);         // frame 11 took the character and left the click
   EXPECT_EQ(Layer().input.mouseHits, 0);  // a later frame took it
 }
 
@@ -121,7 +122,6 @@ struct CutCase {
 };
 // Names the case in failure messages.
 std::ostream& operator<<(std::ostream& os, const CutCase& c) { return os << c.name; }
-
 
 class IntroCutTest : public IntroTest, public ::testing::WithParamInterface<CutCase> {};
 
@@ -146,17 +146,16 @@ TEST_P(IntroCutTest, EndsTheLoopAfterThatFrameIsShown) {
   EXPECT_EQ(KeyHit(kKeyEscape), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EscapeOrQuit, IntroCutTest,
-    ::testing::Values(CutCase{"EscapeBeforeTheFirstFrame", false, 0, 1},
-                      CutCase{"EscapeWhileFadingIn", false, 30, 30},
-                      CutCase{"EscapeAtFullOpacity", false, 150, 150},
-                      CutCase{"EscapeWhileFadingOut", false, 230, 230},
-                      CutCase{"EscapeInTheLastVisibleFrame", false, 281, 281},
-                      CutCase{"QuitBeforeTheFirstFrame", true, 0, 1},
-                      CutCase{"QuitWhileFadingIn", true, 64, 64},
-                      CutCase{"QuitWhileFadingOut", true, 200, 200}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(EscapeOrQuit, IntroCutTest,
+                         ::testing::Values(CutCase{"EscapeBeforeTheFirstFrame", false, 0, 1},
+                                           CutCase{"EscapeWhileFadingIn", false, 30, 30},
+                                           CutCase{"EscapeAtFullOpacity", false, 150, 150},
+                                           CutCase{"EscapeWhileFadingOut", false, 230, 230},
+                                           CutCase{"EscapeInTheLastVisibleFrame", false, 281, 281},
+                                           CutCase{"QuitBeforeTheFirstFrame", true, 0, 1},
+                                           CutCase{"QuitWhileFadingIn", true, 64, 64},
+                                           CutCase{"QuitWhileFadingOut", true, 200, 200}),
+                         CaseName());
 
 // In the frame that fades below zero neither Escape nor the quit request is asked,
 // so what arrived in that frame is left for the menu and the main loop.

@@ -38,8 +38,8 @@ class InvariantsTest : public GameTest {
     for (int r = 0; r < mi::kRuleCount; ++r)
       EXPECT_EQ(checker.counts[r], 0) << mi::RuleName(r) << ", seed " << seed;
     for (const mi::Broken& b : checker.broken())
-      ADD_FAILURE() << "seed " << seed << ", frame " << b.frame << ": " << mi::RuleName(b.rule) << " ("
-                    << b.detail << ")";
+      ADD_FAILURE() << "seed " << seed << ", frame " << b.frame << ": " << mi::RuleName(b.rule)
+                    << " (" << b.detail << ")";
   }
 };
 

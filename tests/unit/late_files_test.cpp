@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/sound/pending_starts.h"
-#include "platform/platform.h"
 #include "platform/files/resources.h"
+#include "platform/platform.h"
+#include "platform/sound/pending_starts.h"
 #include "platform/sound/sound.h"
 #include "tests/unit/test_support.h"
 
@@ -71,7 +71,11 @@ TEST_F(GameTest, WaitersHearOnceWhenTheFileSettles) {
     bool cameWithBytes;
   };
   const Case cases[] = {
-      {"delivered", [] { DeliverResource("late.ogg", {1, 2, 3}); }, true},
+      {"delivered",
+       [] {
+         DeliverResource("late.ogg", {1, 2, 3});
+       },
+       true},
       {"given up", [] { GiveUpResource("late.ogg"); }, false},
   };
   for (const Case& c : cases) {
@@ -130,7 +134,7 @@ TEST_F(GameTest, BackgroundSoundWhoseFileNeverComesIsReadyWithNoSamples) {
 TEST_F(GameTest, SoundReleasedWhileItsFileArrivesBlocksNothing) {
   ExpectResource("late.ogg");
   LoadSoundInBackground(EmbeddedUrl("late.ogg")).reset();  // its worker still waits for the bytes
-  DeliverResource("late.ogg", BytesOf("shoot.ogg"));  // and nobody is there to take them
+  DeliverResource("late.ogg", BytesOf("shoot.ogg"));       // and nobody is there to take them
   SUCCEED();
 }
 
@@ -140,7 +144,9 @@ TEST_F(GameTest, HeldSoundStartsOnceReadyAndALaterPlayOrDropReplacesIt) {
   auto late = LoadSoundInBackground(EmbeddedUrl("late.ogg"), 1);
   auto shoot = LoadSound(EmbeddedUrl("shoot.ogg"));
   std::vector<std::pair<int, std::string>> started;
-  const auto start = [&](int channel, const SoundPtr& s) { started.emplace_back(channel, s->Name()); };
+  const auto start = [&](int channel, const SoundPtr& s) {
+    started.emplace_back(channel, s->Name());
+  };
 
   PendingStarts pending;
   pending.Hold(0, late);

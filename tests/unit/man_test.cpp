@@ -119,9 +119,9 @@ TEST_F(ManTest, FallsFasterEachFrameAndBouncesAtHalfSpeed) {
   // Free fall at 1, 2, ... 6; at 7 he lands on row 199 and bounces at -3, hops
   // 3 + 2 + 1 rows, falls back, bounces at -1 and comes to rest.
   const std::vector<Step> expected = {
-      {175, 1},  {177, 2},  {180, 3},  {184, 4},  {189, 5},  {195, 6},  {199, -3},
-      {196, -3}, {194, -2}, {193, -1}, {193, 0},  {194, 1},  {196, 2},  {199, 3},
-      {199, -1}, {198, -1}, {198, 0},  {199, 1},  {199, 0},  {199, 0},  {199, 0}};
+      {175, 1},  {177, 2},  {180, 3},  {184, 4}, {189, 5}, {195, 6}, {199, -3},
+      {196, -3}, {194, -2}, {193, -1}, {193, 0}, {194, 1}, {196, 2}, {199, 3},
+      {199, -1}, {198, -1}, {198, 0},  {199, 1}, {199, 0}, {199, 0}, {199, 0}};
   for (size_t f = 0; f < expected.size(); ++f) {
     m.Logic();
     EXPECT_EQ(m.y, expected[f].y) << "frame " << f + 1;
@@ -201,8 +201,7 @@ TEST_P(ManFieldEdgeTest, TheEdgeOnHisSolidSideHoldsHim) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, ManFieldEdgeTest,
-                         ::testing::Values(EdgeCase{1, 0}, EdgeCase{-1, 399}),
-                         PrintedName());
+                         ::testing::Values(EdgeCase{1, 0}, EdgeCase{-1, 399}), PrintedName());
 
 TEST_F(ManTest, OffTheFieldHeKeepsHisSpeedWithoutGravity) {
   PaintField(1);
@@ -259,10 +258,10 @@ INSTANTIATE_TEST_SUITE_P(
     Steps, ManMoveTest,
     ::testing::Values(WalkCase{-1, 100, 1, -1, 0, 101}, WalkCase{-1, 100, -1, -1, 0, 99},
                       WalkCase{-1, 100, 5, -1, 0, 101},  // one pixel whatever the size
-                      WalkCase{-1, 100, 0, -1, 0, 100},
-                      WalkCase{-1, 397, 1, -1, 0, 397}, WalkCase{-1, 396, 1, -1, 0, 397},
-                      WalkCase{-1, 1, -1, -1, 0, 1}, WalkCase{-1, 2, -1, -1, 0, 1},
-                      WalkCase{1, 397, 1, -1, 0, 397}, WalkCase{1, 1, -1, -1, 0, 1},
+                      WalkCase{-1, 100, 0, -1, 0, 100}, WalkCase{-1, 397, 1, -1, 0, 397},
+                      WalkCase{-1, 396, 1, -1, 0, 397}, WalkCase{-1, 1, -1, -1, 0, 1},
+                      WalkCase{-1, 2, -1, -1, 0, 1}, WalkCase{1, 397, 1, -1, 0, 397},
+                      WalkCase{1, 1, -1, -1, 0, 1},
                       // walls beside his feet and body (rows 192 to 199) block him
                       WalkCase{-1, 100, 1, 102, 199, 100}, WalkCase{-1, 100, 1, 102, 192, 100},
                       WalkCase{-1, 100, 1, 102, 191, 101}, WalkCase{-1, 100, -1, 99, 195, 100},

@@ -37,13 +37,23 @@
 
 namespace match_invariants {
 
-enum Rule { kManInField, kPowerInRange, kOneShot, kTurnByAdvTurn, kSelectedAlive, kOwnKill, kRuleCount };
+enum Rule {
+  kManInField,
+  kPowerInRange,
+  kOneShot,
+  kTurnByAdvTurn,
+  kSelectedAlive,
+  kOwnKill,
+  kRuleCount
+};
 
 inline const char* RuleName(int rule) {
-  static const char* const kNames[kRuleCount] = {
-      "man outside columns 1..397", "power outside 0..32", "more than one shot",
-      "turn changed outside AdvTurn", "selected man of the team on turn is dead",
-      "man killed by his own side's shot"};
+  static const char* const kNames[kRuleCount] = {"man outside columns 1..397",
+                                                 "power outside 0..32",
+                                                 "more than one shot",
+                                                 "turn changed outside AdvTurn",
+                                                 "selected man of the team on turn is dead",
+                                                 "man killed by his own side's shot"};
   return rule >= 0 && rule < kRuleCount ? kNames[rule] : "?";
 }
 
@@ -65,12 +75,17 @@ class RandomPlayer {
     platform::InputState& in = platform::Layer().input;
     for (const int key : kHeldKeys) {
       if (in.keyDown[key] ? Chance(0.08) : Chance(0.006)) {
-        if (in.keyDown[key]) in.Release(key); else in.Press(key);
+        if (in.keyDown[key])
+          in.Release(key);
+        else
+          in.Press(key);
       }
     }
     for (const int key : kTappedKeys) {
-      if (in.keyDown[key]) in.Release(key);
-      else if (Chance(key == platform::kKeySpace ? 0.004 : 0.001)) in.Press(key);
+      if (in.keyDown[key])
+        in.Release(key);
+      else if (Chance(key == platform::kKeySpace ? 0.004 : 0.001))
+        in.Press(key);
     }
     if (in.mouseDown) {
       if (--holdFrames_ <= 0) {
@@ -102,8 +117,9 @@ class RandomPlayer {
 
  private:
   static constexpr std::array<int, 9> kHeldKeys = {
-      platform::kKeyLeftShift, platform::kKeyT, platform::kKeyG, platform::kKeyV,
-      platform::kKeyB, platform::kKeyC, platform::kKeyN, platform::kKeyLeft, platform::kKeyRight};
+      platform::kKeyLeftShift, platform::kKeyT,    platform::kKeyG,
+      platform::kKeyV,         platform::kKeyB,    platform::kKeyC,
+      platform::kKeyN,         platform::kKeyLeft, platform::kKeyRight};
   static constexpr std::array<int, 5> kTappedKeys = {platform::kKeySpace, platform::kKeyEnter,
                                                      platform::kKeyF, platform::kKeyF10,
                                                      platform::kKey0 + 3};
@@ -118,7 +134,8 @@ class RandomPlayer {
     if (r < 0.45 && team[0] && team[1]) {
       // A button of a bar, mostly of the team on turn; EXIT rarely, as people do.
       static constexpr std::array<float, 6> kButtons = {174, 200, 225, 374, 174, 25};
-      const int b = static_cast<int>(rng_() % (Chance(0.1) ? kButtons.size() : kButtons.size() - 1));
+      const int b =
+          static_cast<int>(rng_() % (Chance(0.1) ? kButtons.size() : kButtons.size() - 1));
       const TTeam& t = *team[Chance(0.85) ? onTurn : 1 - onTurn];
       x = kButtons[b] + Uniform(-6, 6);
       y = static_cast<float>(t.hudY) + Uniform(-1, 17);
@@ -200,7 +217,8 @@ class Checker {
     for (size_t i = soundsBefore; i < played.size(); ++i)
       launched += TShot::sfxShoot && played[i].sound == TShot::sfxShoot->Name();
     shotsLaunched += launched;
-    if (launched > 1) Break(kOneShot, name, "launched " + std::to_string(launched) + " shots in one step");
+    if (launched > 1)
+      Break(kOneShot, name, "launched " + std::to_string(launched) + " shots in one step");
     if (hadShot && (launched > 0 || (shot && shot != shotBefore.lock())))
       Break(kOneShot, name, "launched a shot while one was in play");
     if (shot && shot->team != TTeam::turn)
@@ -208,14 +226,16 @@ class Checker {
 
     const bool finished = hadShot && !shot;
     if (TTeam::turn != turnBefore && !finished)
-      Break(kTurnByAdvTurn, name, "turn " + std::to_string(turnBefore) + " -> " + std::to_string(TTeam::turn));
+      Break(kTurnByAdvTurn, name,
+            "turn " + std::to_string(turnBefore) + " -> " + std::to_string(TTeam::turn));
     if (finished) CheckAdvTurnMark(name);
 
     for (int t = 0; t < 2; ++t)
       for (int i = 0; i < 8; ++i) {
         if (liveBefore[t][i] == 0 || team[t]->men[i]->live != 0) continue;
         if (!shot || shot->hit != 1 || team[t]->vert != -shot->team)
-          Break(kOwnKill, name, "man " + std::to_string(i) + " of team " + std::to_string(t) + " died");
+          Break(kOwnKill, name,
+                "man " + std::to_string(i) + " of team " + std::to_string(t) + " died");
       }
 
     if (control && !(TTeam::power >= 0.0f && TTeam::power <= 32.0f))
@@ -228,28 +248,29 @@ class Checker {
       for (int i = 0; i < 8; ++i) {
         const int x = team[t]->men[i]->x;
         if (x < 1 || x > 397)
-          Break(kManInField, name, "team " + std::to_string(t) + " man " + std::to_string(i) + " at x " +
-                                       std::to_string(x));
+          Break(kManInField, name,
+                "team " + std::to_string(t) + " man " + std::to_string(i) + " at x " +
+                    std::to_string(x));
       }
     const TTeam& onTurn = *team[1 - std::max(TTeam::turn, 0)];
     if (onTurn.men[onTurn.nMan]->live != 1)
-      Break(kSelectedAlive, name, "team on turn " + std::to_string(TTeam::turn) + ", man " +
-                                      std::to_string(onTurn.nMan));
+      Break(kSelectedAlive, name,
+            "team on turn " + std::to_string(TTeam::turn) + ", man " + std::to_string(onTurn.nMan));
   }
 
   void CheckAdvTurnMark(const char* name) {
     if (TTeam::power != 16.0f || TTeam::angle != static_cast<float>(90 * TTeam::turn) ||
         (TTeam::turn != 1 && TTeam::turn != -1)) {
       std::ostringstream s;
-      s << "turn " << TTeam::turn << " began with power " << TTeam::power << ", angle " << TTeam::angle;
+      s << "turn " << TTeam::turn << " began with power " << TTeam::power << ", angle "
+        << TTeam::angle;
       Break(kTurnByAdvTurn, name, s.str());
     }
   }
 
   void Break(int rule, const char* step, const std::string& detail) {
     ++counts[rule];
-    if (broken_.size() < 20)
-      broken_.push_back({rule, frame_, std::string(step) + ": " + detail});
+    if (broken_.size() < 20) broken_.push_back({rule, frame_, std::string(step) + ": " + detail});
   }
 
   platform::HeadlessBackend& backend_;

@@ -82,7 +82,6 @@ struct ButtonCase {
 // Names the case in failure messages.
 std::ostream& operator<<(std::ostream& os, const ButtonCase& c) { return os << c.name; }
 
-
 class MenuButtonTest : public MenuTest, public ::testing::WithParamInterface<ButtonCase> {};
 
 TEST_P(MenuButtonTest, ClickActsOnlyStrictlyInsideAButton) {
@@ -185,7 +184,9 @@ TEST_P(MenuOrientationTest, ClickOnPlate3StartsATwoPlayerMatchInThatFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(UprightAndUpsideDown, MenuOrientationTest, ::testing::Values(0, 180),
-                         [](const auto& tested) { return tested.param == 0 ? "Upright" : "UpsideDown"; });
+                         [](const auto& tested) {
+                           return tested.param == 0 ? "Upright" : "UpsideDown";
+                         });
 
 TEST_F(MenuTest, AMatchStartClearsTheMenuStateAndFadesFromOneStep) {
   demoCount = 700;
@@ -247,7 +248,6 @@ struct SchemeCase {
 // Names the case in failure messages.
 std::ostream& operator<<(std::ostream& os, const SchemeCase& c) { return os << c.name; }
 
-
 class MenuSchemeTest : public MenuTest, public ::testing::WithParamInterface<SchemeCase> {};
 
 TEST_P(MenuSchemeTest, DigitsHitTogetherLeaveTheLastInTheOrderOneToNineThenZero) {
@@ -259,12 +259,14 @@ TEST_P(MenuSchemeTest, DigitsHitTogetherLeaveTheLastInTheOrderOneToNineThenZero)
   EXPECT_EQ(Layer().draw.clsBlue, blue[2]);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Keys, MenuSchemeTest,
-    ::testing::Values(SchemeCase{"ThreeAndSeven", {3, 7}, 7}, SchemeCase{"SevenAndThree", {7, 3}, 7},
-                      SchemeCase{"NineAndZero", {9, 0}, 0}, SchemeCase{"ZeroAndNine", {0, 9}, 0},
-                      SchemeCase{"ZeroOneTwo", {2, 0, 1}, 0}, SchemeCase{"Four", {4}, 4}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Keys, MenuSchemeTest,
+                         ::testing::Values(SchemeCase{"ThreeAndSeven", {3, 7}, 7},
+                                           SchemeCase{"SevenAndThree", {7, 3}, 7},
+                                           SchemeCase{"NineAndZero", {9, 0}, 0},
+                                           SchemeCase{"ZeroAndNine", {0, 9}, 0},
+                                           SchemeCase{"ZeroOneTwo", {2, 0, 1}, 0},
+                                           SchemeCase{"Four", {4}, 4}),
+                         CaseName());
 
 TEST_F(MenuTest, KeyOneGivesTheStartupScheme) {
   PressDigits({4});

@@ -37,7 +37,9 @@ const std::vector<int16_t>& Stereo(const std::string& name) {
     const Pcm pcm = DecodeVorbis(r->data, static_cast<size_t>(r->length));
     EXPECT_EQ(pcm.rate, kRate) << name;
     for (int64_t i = 0; i < pcm.frames; ++i)
-      for (int c = 0; c < 2; ++c) out.push_back(pcm.samples[static_cast<size_t>(i * pcm.channels + (pcm.channels > 1 ? c : 0))]);
+      for (int c = 0; c < 2; ++c)
+        out.push_back(
+            pcm.samples[static_cast<size_t>(i * pcm.channels + (pcm.channels > 1 ? c : 0))]);
   }
   EXPECT_FALSE(out.empty()) << name;
   return cache.emplace(name, std::move(out)).first->second;
@@ -107,7 +109,8 @@ class UnlimitedMixTest : public ::testing::TestWithParam<MixCase> {};
 TEST_P(MixLimiterTest, NoSampleReachesFullScale) {
   const MixCase& c = GetParam();
   const int before = Peak(Mix(c.voices, c.seconds, 1.0f));
-  EXPECT_EQ(before >= 32767, c.clippedAtFullLevel) << "the case mixed at full level: peak " << before;
+  EXPECT_EQ(before >= 32767, c.clippedAtFullLevel)
+      << "the case mixed at full level: peak " << before;
   const int now = Peak(MixNow(c.voices, c.seconds));
   EXPECT_LE(now, std::lround(MixLimiter::kCeiling)) << "peak " << now << " of 32767";
 }
@@ -129,27 +132,37 @@ TEST_P(UnlimitedMixTest, BelowTheCeilingTheMixIsUnchanged) {
 
 // In a match the music has faded to 0.15; the shot sounds as it leaves, the
 // blast where it lands, and a second blast for each man it kills.
-const MixCase kBlastKillingThreeMen{
-    "BlastKillingThreeMenOverTheMatchMusic",
-    {{"music.ogg", 0.15f, 0}, {"shoot.ogg", 1, 0.0}, {"explosion.ogg", 1, 0.1},
-     {"explosion2.ogg", 1, 0.1}, {"explosion2.ogg", 1, 0.1}, {"explosion2.ogg", 1, 0.1}},
-    2.0, true};
+const MixCase kBlastKillingThreeMen{"BlastKillingThreeMenOverTheMatchMusic",
+                                    {{"music.ogg", 0.15f, 0},
+                                     {"shoot.ogg", 1, 0.0},
+                                     {"explosion.ogg", 1, 0.1},
+                                     {"explosion2.ogg", 1, 0.1},
+                                     {"explosion2.ogg", 1, 0.1},
+                                     {"explosion2.ogg", 1, 0.1}},
+                                    2.0,
+                                    true};
 const MixCase kBlastKillingOneMan{
     "BlastKillingOneManOverTheMatchMusic",
-    {{"music.ogg", 0.15f, 0}, {"explosion.ogg", 1, 0.1}, {"explosion2.ogg", 1, 0.1}}, 2.0, true};
-const MixCase kRefusalOnTheMenuMusic{
-    "RefusalOnTheMenuMusicAtItsLoudest", {{"music.ogg", 1.0f, 0}, {"noselect.ogg", 1, 0.1}}, 1.0, false};
+    {{"music.ogg", 0.15f, 0}, {"explosion.ogg", 1, 0.1}, {"explosion2.ogg", 1, 0.1}},
+    2.0,
+    true};
+const MixCase kRefusalOnTheMenuMusic{"RefusalOnTheMenuMusicAtItsLoudest",
+                                     {{"music.ogg", 1.0f, 0}, {"noselect.ogg", 1, 0.1}},
+                                     1.0,
+                                     false};
 const MixCase kMenuMusicAlone{"TheMenuMusicAlone", {{"music.ogg", 1.0f, 0}}, 3.0, false};
 const MixCase kShotOverTheMatchMusic{
     "AShotOverTheMatchMusic", {{"music.ogg", 0.15f, 0}, {"shoot.ogg", 1, 0.1}}, 1.0, false};
 
 const auto kCaseName = [](const auto& tested) { return std::string(tested.param.name); };
 INSTANTIATE_TEST_SUITE_P(Overlaps, MixLimiterTest,
-                         ::testing::Values(kBlastKillingThreeMen, kBlastKillingOneMan, kRefusalOnTheMenuMusic,
-                                           kMenuMusicAlone, kShotOverTheMatchMusic),
+                         ::testing::Values(kBlastKillingThreeMen, kBlastKillingOneMan,
+                                           kRefusalOnTheMenuMusic, kMenuMusicAlone,
+                                           kShotOverTheMatchMusic),
                          kCaseName);
 INSTANTIATE_TEST_SUITE_P(UnderTheCeiling, UnlimitedMixTest,
-                         ::testing::Values(kRefusalOnTheMenuMusic, kMenuMusicAlone, kShotOverTheMatchMusic),
+                         ::testing::Values(kRefusalOnTheMenuMusic, kMenuMusicAlone,
+                                           kShotOverTheMatchMusic),
                          kCaseName);
 
 }  // namespace

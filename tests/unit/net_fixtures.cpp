@@ -82,4 +82,6 @@ void ApplyInput(const FrameInput& in) {
   for (int key : in.held) s.Press(key);
 }
 
-void ClickCanvas(float x, float y) { ApplyInput({.x = x, .y = y, .down = false, .presses = 1, .held = {}}); }
+void ClickCanvas(float x, float y) {
+  ApplyInput({.x = x, .y = y, .down = false, .presses = 1, .held = {}});
+}

@@ -9,10 +9,10 @@
 #include <optional>
 #include <vector>
 
-#include "platform/headless/headless_backend.h"
-#include "platform/layer/layer_state.h"
 #include "net/play.h"
 #include "net/session.h"
+#include "platform/headless/headless_backend.h"
+#include "platform/layer/layer_state.h"
 #include "state/globals.h"
 
 // What a person does in one frame: the pointer on the canvas, the left button,

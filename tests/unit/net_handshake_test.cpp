@@ -1,16 +1,16 @@
 // Joining: the right code gets in; a wrong code, another version of the game and
 // another program are refused, and both sides say why.
-#include <ostream>
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "tests/unit/test_support.h"
 #include "net/packet.h"
 #include "net/session.h"
 #include "tests/support/memory_link.h"
+#include "tests/unit/test_support.h"
 
 using namespace platform::net;
 
@@ -56,14 +56,14 @@ TEST_P(JoinTest, TheHostAnswersTheCode) {
   EXPECT_NE(Joined(joiner.TakeNotices()).find(GetParam().joinerSays), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, JoinTest,
-    ::testing::Values(JoinCase{"Right", "K7QX2M", Link::kConnected, "", ""},
-                      JoinCase{"Wrong", "K7QX2N", Link::kRefused, "wrong join code",
-                               "refused the join code"},
-                      JoinCase{"ARoomCodeAtADirectHost", "0Z7QX2MVT9", Link::kRefused, "wrong join code",
-                               "refused the join code"}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Codes, JoinTest,
+                         ::testing::Values(JoinCase{"Right", "K7QX2M", Link::kConnected, "", ""},
+                                           JoinCase{"Wrong", "K7QX2N", Link::kRefused,
+                                                    "wrong join code", "refused the join code"},
+                                           JoinCase{"ARoomCodeAtADirectHost", "0Z7QX2MVT9",
+                                                    Link::kRefused, "wrong join code",
+                                                    "refused the join code"}),
+                         CaseName());
 
 // A stranger speaking through the other end of the link.
 struct StrangerCase {
@@ -97,20 +97,26 @@ TEST_P(StrangerTest, IsRefusedWithTheReason) {
 // A Hello of protocol version 9: the mark, the version, the kind, a code.
 const std::vector<uint8_t> kFutureHello = {0x7D, 0xA1, 9, 1, 'K', '7', 'Q', 'X', '2', 'M'};
 
-INSTANTIATE_TEST_SUITE_P(
-    Strangers, StrangerTest,
-    ::testing::Values(StrangerCase{"AnotherVersion", kFutureHello, RefuseReason::kWrongVersion,
-                                   "another version of Antipodes (network protocol 9; this copy has"},
-                      StrangerCase{"AnotherProgram", {'G', 'E', 'T', ' ', '/'},
-                                   RefuseReason::kNotAntipodes, "not a copy of Antipodes"}),
-    CaseName());
+INSTANTIATE_TEST_SUITE_P(Strangers, StrangerTest,
+                         ::testing::Values(
+                             StrangerCase{
+                                 "AnotherVersion", kFutureHello, RefuseReason::kWrongVersion,
+                                 "another version of Antipodes (network protocol 9; this copy has"},
+                             StrangerCase{"AnotherProgram",
+                                          {'G', 'E', 'T', ' ', '/'},
+                                          RefuseReason::kNotAntipodes,
+                                          "not a copy of Antipodes"}),
+                         CaseName());
 
 TEST(JoinTest, AJoinerOfAnotherVersionLearnsWhy) {
   MemoryLink link({}, 1);
   Session joiner(Role::kJoiner, "K7QX2M", link.End(1));
   std::shared_ptr<Transport> host = link.End(0);
   // What a host of any version answers a Hello it cannot read.
-  Message refuse{.kind = Message::Kind::kRefuse, .hello = {}, .refuse = {RefuseReason::kWrongVersion}, .state = {}};
+  Message refuse{.kind = Message::Kind::kRefuse,
+                 .hello = {},
+                 .refuse = {RefuseReason::kWrongVersion},
+                 .state = {}};
   std::vector<uint8_t> bytes = Encode(refuse);
   bytes[2] = 9;  // from version 9
   host->Send(bytes);

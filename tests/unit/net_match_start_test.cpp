@@ -27,7 +27,9 @@ Message JoinerSays(uint16_t match, Phase phase, uint8_t requests, uint16_t reque
 
 class MatchStartTest : public ::testing::Test {
  protected:
-  MatchStartTest() : link(std::make_shared<HandTransport>()), host(Role::kHost, "K7QX2M", link, [] { return 5u; }) {
+  MatchStartTest()
+      : link(std::make_shared<HandTransport>()),
+        host(Role::kHost, "K7QX2M", link, [] { return 5u; }) {
     Deliver({.kind = Message::Kind::kHello, .hello = {"K7QX2M"}, .refuse = {}, .state = {}});
   }
   void Deliver(const Message& m) {

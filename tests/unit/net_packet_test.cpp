@@ -29,7 +29,12 @@ Message StateWith(std::vector<InputRecord> records) {
 }
 
 InputRecord Record(float x, uint16_t keys) {
-  return {.x = x, .y = -3.5f, .mouseHits = 1, .spaceHits = 2, .mouseDown = true, .viewAtRest = false,
+  return {.x = x,
+          .y = -3.5f,
+          .mouseHits = 1,
+          .spaceHits = 2,
+          .mouseDown = true,
+          .viewAtRest = false,
           .keysDown = keys};
 }
 
@@ -37,7 +42,8 @@ InputRecord Record(float x, uint16_t keys) {
 std::vector<InputRecord> Wandering(size_t n) {
   std::vector<InputRecord> records;
   for (size_t i = 0; i < n; ++i) {
-    InputRecord r = Record(100.0f + static_cast<float>(i % 7) * 0.37f, static_cast<uint16_t>((i / 5) % 4));
+    InputRecord r =
+        Record(100.0f + static_cast<float>(i % 7) * 0.37f, static_cast<uint16_t>((i / 5) % 4));
     r.y = i % 3 == 0 ? -0.0f : 380.5f - static_cast<float>(i);
     r.mouseHits = i % 11 == 0 ? 1 : 0;
     r.spaceHits = i % 13 == 0 ? 2 : 0;
@@ -52,9 +58,13 @@ std::vector<InputRecord> Wandering(size_t n) {
 std::vector<std::vector<uint8_t>> Samples() {
   Message hello{.kind = Message::Kind::kHello, .hello = {"K7QX2M"}, .refuse = {}, .state = {}};
   // A room's code as the join code: no prefix of it is a join code (it has a 0).
-  Message roomHello{.kind = Message::Kind::kHello, .hello = {"0Z7QX2MVT9"}, .refuse = {}, .state = {}};
+  Message roomHello{
+      .kind = Message::Kind::kHello, .hello = {"0Z7QX2MVT9"}, .refuse = {}, .state = {}};
   Message welcome{.kind = Message::Kind::kWelcome, .hello = {}, .refuse = {}, .state = {}};
-  Message refuse{.kind = Message::Kind::kRefuse, .hello = {}, .refuse = {RefuseReason::kWrongCode}, .state = {}};
+  Message refuse{.kind = Message::Kind::kRefuse,
+                 .hello = {},
+                 .refuse = {RefuseReason::kWrongCode},
+                 .state = {}};
   Message menu{.kind = Message::Kind::kState, .hello = {}, .refuse = {}, .state = {}};
   Message bye{.kind = Message::Kind::kBye, .hello = {}, .refuse = {}, .state = {}};
   Message busy{.kind = Message::Kind::kState, .hello = {}, .refuse = {}, .state = {}};
@@ -68,9 +78,17 @@ std::vector<std::vector<uint8_t>> Samples() {
   gap.state.ack = 0xFFFFFFF0;
   gap.state.gap = true;
   gap.state.firstSeq = 1u << 28;
-  return {Encode(hello), Encode(roomHello), Encode(welcome), Encode(refuse), Encode(menu), Encode(bye),
-          Encode(busy), Encode(ended), Encode(gap),
-          Encode(StateWith({Record(1.0f, 0), Record(1.0f, 0), Record(2.5f, 0x1FF), Record(2.5f, 3)}))};
+  return {
+      Encode(hello),
+      Encode(roomHello),
+      Encode(welcome),
+      Encode(refuse),
+      Encode(menu),
+      Encode(bye),
+      Encode(busy),
+      Encode(ended),
+      Encode(gap),
+      Encode(StateWith({Record(1.0f, 0), Record(1.0f, 0), Record(2.5f, 0x1FF), Record(2.5f, 3)}))};
 }
 
 TEST(PacketTest, EveryKindComesBackAsItWent) {
@@ -94,8 +112,10 @@ TEST(PacketTest, RecordsComeBackToTheBit) {
   const Case cases[] = {
       {"Wandering", Wandering(kMaxRecordsPerPacket)},
       {"ZeroThenNegativeZero", {Record(0.0f, 0), Record(-0.0f, 0), Record(0.0f, 0)}},
-      {"FromEdgeToEdge", {Record(-far, 0x1FF), Record(far, 0), Record(-far, 0x1FF), Record(tiny, 1)}},
-      {"StillThenMoving", {Record(5.0f, 0), Record(5.0f, 0), Record(5.0f, 0), Record(5.0f + 1e-4f, 0)}},
+      {"FromEdgeToEdge",
+       {Record(-far, 0x1FF), Record(far, 0), Record(-far, 0x1FF), Record(tiny, 1)}},
+      {"StillThenMoving",
+       {Record(5.0f, 0), Record(5.0f, 0), Record(5.0f, 0), Record(5.0f + 1e-4f, 0)}},
       {"AllAtRest", std::vector<InputRecord>(kMaxRecordsPerPacket, InputRecord{})},
   };
   for (const Case& c : cases) {
@@ -109,9 +129,11 @@ TEST(PacketTest, RecordsComeBackToTheBit) {
     ASSERT_EQ(back->state.records.size(), c.records.size()) << c.name;
     for (size_t i = 0; i < c.records.size(); ++i) {
       EXPECT_EQ(back->state.records[i], c.records[i]) << c.name << " " << i;
-      EXPECT_EQ(std::bit_cast<uint32_t>(back->state.records[i].x), std::bit_cast<uint32_t>(c.records[i].x))
+      EXPECT_EQ(std::bit_cast<uint32_t>(back->state.records[i].x),
+                std::bit_cast<uint32_t>(c.records[i].x))
           << c.name << " " << i;
-      EXPECT_EQ(std::bit_cast<uint32_t>(back->state.records[i].y), std::bit_cast<uint32_t>(c.records[i].y))
+      EXPECT_EQ(std::bit_cast<uint32_t>(back->state.records[i].y),
+                std::bit_cast<uint32_t>(c.records[i].y))
           << c.name << " " << i;
     }
     EXPECT_EQ(back->state.firstSeq, m.state.firstSeq) << c.name;
@@ -148,7 +170,8 @@ TEST(PacketTest, ValuesOutOfBoundsAreRefused) {
       {"TooManyPresses", StateWith({tooManyHits})},
       {"RecordsOfNoMatch", noMatch},
       {"AnEndWithoutItsFrame", endWithoutEnd},
-      {"TooManyRecords", StateWith(std::vector<InputRecord>(kMaxRecordsPerPacket + 1, Record(0, 0)))},
+      {"TooManyRecords",
+       StateWith(std::vector<InputRecord>(kMaxRecordsPerPacket + 1, Record(0, 0)))},
   };
   for (const BadCase& c : cases) {
     DecodeError error;
@@ -195,7 +218,8 @@ TEST(PacketTest, EncodingsLongerOrOtherThanOursAreRefused) {
       {"ANumberWithoutItsEnd", StateBytes(kAck, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01})},
       {"AGapWithoutAnAck", StateBytes(kGap, {})},
       {"BusyAloneYetInANetworkedMatch", StateBytes(64, {})},
-      {"SequenceRunningPastTheEnd", StateBytes(kRecords, {0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0, 2, 64, 1})},
+      {"SequenceRunningPastTheEnd",
+       StateBytes(kRecords, {0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0, 2, 64, 1})},
   };
   for (const Bytes& c : cases) {
     DecodeError error;
@@ -205,7 +229,8 @@ TEST(PacketTest, EncodingsLongerOrOtherThanOursAreRefused) {
 }
 
 TEST(PacketTest, AnUnknownKindOrAStrangeMarkIsDropped) {
-  std::vector<uint8_t> unknown = Encode(Message{.kind = Message::Kind::kWelcome, .hello = {}, .refuse = {}, .state = {}});
+  std::vector<uint8_t> unknown =
+      Encode(Message{.kind = Message::Kind::kWelcome, .hello = {}, .refuse = {}, .state = {}});
   unknown[3] = 77;
   DecodeError error;
   EXPECT_FALSE(Decode(unknown, &error));
@@ -259,9 +284,15 @@ TEST(PacketTest, NoiseNeverGetsPastTheBounds) {
       for (int c = 0; c < changes && !bytes.empty(); ++c) {
         const size_t at = random() % bytes.size();
         switch (random() % 3) {
-          case 0: bytes[at] = static_cast<uint8_t>(random()); break;
-          case 1: bytes.insert(bytes.begin() + static_cast<long>(at), static_cast<uint8_t>(random())); break;
-          default: bytes.resize(at); break;
+          case 0:
+            bytes[at] = static_cast<uint8_t>(random());
+            break;
+          case 1:
+            bytes.insert(bytes.begin() + static_cast<long>(at), static_cast<uint8_t>(random()));
+            break;
+          default:
+            bytes.resize(at);
+            break;
         }
       }
     }

@@ -20,8 +20,12 @@ namespace {
 constexpr int64_t kFrameNs = 16666667;
 constexpr const char* kCode = "K7QX2M";
 
-Message Hello() { return {.kind = Message::Kind::kHello, .hello = {kCode}, .refuse = {}, .state = {}}; }
-Message AtTheMenu() { return {.kind = Message::Kind::kState, .hello = {}, .refuse = {}, .state = {}}; }
+Message Hello() {
+  return {.kind = Message::Kind::kHello, .hello = {kCode}, .refuse = {}, .state = {}};
+}
+Message AtTheMenu() {
+  return {.kind = Message::Kind::kState, .hello = {}, .refuse = {}, .state = {}};
+}
 
 std::string All(const std::vector<std::string>& lines) {
   std::string all;
@@ -104,7 +108,8 @@ TEST_P(HostAgainTest, AHostWhosePartnerHasGoneTakesTheNext) {
   Run(2);
   EXPECT_EQ(link->partnersLetGo, 1);
   EXPECT_EQ(host.link(), Link::kHandshake);
-  EXPECT_NE(All(host.TakeNews()).find("Waiting for another player; join code: K7QX2M"), std::string::npos);
+  EXPECT_NE(All(host.TakeNews()).find("Waiting for another player; join code: K7QX2M"),
+            std::string::npos);
   // A new copy with the same code gets in, and starts from the first match.
   Deliver(Hello());
   Run(1);

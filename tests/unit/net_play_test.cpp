@@ -1,25 +1,25 @@
 // Two copies of the game joined by an in-memory network that loses, delays,
 // doubles and reorders datagrams: a networked match stays the same match on both,
 // and the same as that match played at one computer.
-#include <ostream>
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <memory>
 #include <string>
 
-#include "tests/unit/test_support.h"
 #include "battle/man.h"
-#include "battle/shot.h"
 #include "battle/match.h"
+#include "battle/shot.h"
 #include "battle/team.h"
-#include "net/session.h"
 #include "net/net_play.h"
 #include "net/net_status.h"
+#include "net/session.h"
 #include "screen/screen.h"
 #include "state/globals.h"
 #include "tests/support/hand_transport.h"
 #include "tests/support/memory_link.h"
 #include "tests/unit/net_fixtures.h"
+#include "tests/unit/test_support.h"
 
 using namespace platform;
 using platform::net::Role;
@@ -39,14 +39,22 @@ FrameInput Player(uint32_t f) {
   const float bar = (f / 240) % 2 == 0 ? kBar0 : kBar1;
   in.x = 60.0f + static_cast<float>(f % 280);
   in.y = 120.0f + static_cast<float>(f % 90);
-  if (t < 40) in.held = {kKeyB};
-  else if (t < 60) in.held = {kKeyT, kKeyV};
-  else if (t < 100) in.x = 225.0f, in.y = bar, in.down = true;  // walk right
-  else if (t == 120 || t == 122) in.x = 200.0f, in.y = t == 120 ? kBar0 : kBar1, in.presses = 1;
-  else if (t < 150) in.held = {kKeyN};
-  else if (t < 170) in.held = {kKeyC, kKeyLeftShift};
-  else if (t == 200 && f % 480 < 240) in.x = 374.0f, in.y = bar, in.presses = 1;  // FLIP
-  else if (t > 200 && t < 230) in.held = {kKeyLeft, kKeyG};
+  if (t < 40)
+    in.held = {kKeyB};
+  else if (t < 60)
+    in.held = {kKeyT, kKeyV};
+  else if (t < 100)
+    in.x = 225.0f, in.y = bar, in.down = true;  // walk right
+  else if (t == 120 || t == 122)
+    in.x = 200.0f, in.y = t == 120 ? kBar0 : kBar1, in.presses = 1;
+  else if (t < 150)
+    in.held = {kKeyN};
+  else if (t < 170)
+    in.held = {kKeyC, kKeyLeftShift};
+  else if (t == 200 && f % 480 < 240)
+    in.x = 374.0f, in.y = bar, in.presses = 1;  // FLIP
+  else if (t > 200 && t < 230)
+    in.held = {kKeyLeft, kKeyG};
   return in;
 }
 
@@ -156,7 +164,9 @@ class NetMatchTest : public ::testing::Test {
   // The copy whose player is on turn, and the other.
   GameCopy& OnTurn() { return SlotOnTurn() == 1 ? d.host : d.joiner; }
   GameCopy& Spectator() { return SlotOnTurn() == 1 ? d.joiner : d.host; }
-  int SlotOnTurn() { return d.host.With([] { return TTeam::SlotOf(TTeam::turn); }); }
+  int SlotOnTurn() {
+    return d.host.With([] { return TTeam::SlotOf(TTeam::turn); });
+  }
   static float OwnBar() { return NetLocalSlot() == 0 ? kBar0 : kBar1; }
   Duel d{LinkFaults{.loss = 0.1, .duplicate = 0.1, .minDelay = 1, .maxDelay = 4}};
 };
@@ -176,7 +186,10 @@ TEST_F(NetMatchTest, TheSpectatorsClicksAndKeysCountForNothing) {
   for (int i = 0; i < 120; ++i) {
     spectator.With([] {
       // FIRE, and the keys that aim and walk, on the spectator's own bar.
-      ApplyInput({.x = 200.0f, .y = OwnBar(), .down = false, .presses = 1,
+      ApplyInput({.x = 200.0f,
+                  .y = OwnBar(),
+                  .down = false,
+                  .presses = 1,
                   .held = {kKeyT, kKeyB, kKeyRight}});
       Layer().input.Press(kKeySpace);
     });
@@ -271,7 +284,8 @@ TEST_F(NetMatchTest, AClosedConnectionIsNoticedAtOnce) {
   testing::internal::CaptureStderr();
   d.link.Close(0);  // the host's program ends
   ASSERT_TRUE(d.RunUntil([&] { return d.joiner.With([] { return gameOn == 0; }); }, 5, Idle));
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("the other player has left"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("the other player has left"),
+            std::string::npos);
 }
 
 TEST_F(NetMatchTest, CopiesThatDisagreeEndTheMatchOutOfSync) {
@@ -280,7 +294,8 @@ TEST_F(NetMatchTest, CopiesThatDisagreeEndTheMatchOutOfSync) {
   ASSERT_TRUE(d.RunUntil([&] { return d.BothAtMenu(); }, 200, Idle));
   const std::string err = testing::internal::GetCapturedStderr();
   size_t count = 0;
-  for (size_t at = err.find("out of sync"); at != std::string::npos; at = err.find("out of sync", at + 1))
+  for (size_t at = err.find("out of sync"); at != std::string::npos;
+       at = err.find("out of sync", at + 1))
     ++count;
   EXPECT_EQ(count, 2u) << err;  // each copy says so
 }
@@ -302,7 +317,8 @@ TEST_P(NetEndingWordsTest, TheScreenSaysWhyUntilTheNextMatch) {
   GameCopy& copy = c.onHost ? d.host : d.joiner;
   testing::internal::CaptureStderr();
   c.fault(d);
-  ASSERT_TRUE(d.RunUntil([&] { return copy.With([] { return gameOn == 0; }); }, kFiveSeconds, Idle));
+  ASSERT_TRUE(
+      d.RunUntil([&] { return copy.With([] { return gameOn == 0; }); }, kFiveSeconds, Idle));
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find(c.text), std::string::npos) << err;  // the terminal is still told
   copy.Pass(Idle);
@@ -329,8 +345,8 @@ INSTANTIATE_TEST_SUITE_P(
         Words{"TheHostQuits", [](Duel& d) { d.link.Close(0); }, false, "the other player has left"},
         Words{"TheLinkIsCut", [](Duel& d) { d.link.Cut(); }, true,
               "no word from the other player for 4 s: the connection is lost"},
-        Words{"TheCopiesDisagree", [](Duel& d) { d.joiner.With([] { team[0]->men[0]->x ^= 1; }); }, true,
-              "out of sync"}),
+        Words{"TheCopiesDisagree", [](Duel& d) { d.joiner.With([] { team[0]->men[0]->x ^= 1; }); },
+              true, "out of sync"}),
     CaseName());
 
 TEST(NetMenuTest, AttractModeNeverStartsWhileConnected) {
@@ -353,7 +369,8 @@ TEST_F(NetMatchTest, ACopyBackFromAStopLearnsAtOnceThatTheOtherGaveUp) {
   ASSERT_FALSE(d.host.session->Connected());
   ASSERT_TRUE(d.RunUntil([&] { return d.joiner.With([] { return gameOn == 0; }); }, 5, Idle));
   EXPECT_FALSE(d.joiner.session->Connected());
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("the other player has left"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("the other player has left"),
+            std::string::npos);
 }
 
 // A spectator held up for a moment (a late datagram, a busy machine) runs the

@@ -26,14 +26,17 @@ FrameInput Player(uint32_t f) {
   const uint32_t t = f % 300;
   in.x = 60.0f + static_cast<float>(f % 280);
   in.y = 120.0f + static_cast<float>(f % 90);
-  if (t < 60) in.held = {platform::kKeyB};
-  else if (t == 150 || t == 152) in.x = 200.0f, in.y = t == 150 ? 381.0f : 18.0f, in.presses = 1;
+  if (t < 60)
+    in.held = {platform::kKeyB};
+  else if (t == 150 || t == 152)
+    in.x = 200.0f, in.y = t == 150 ? 381.0f : 18.0f, in.presses = 1;
   return in;
 }
 
 struct Match {
   ReliableLink link{2};  // some 33 ms each way
-  GameCopy host{std::make_shared<Session>(Role::kHost, "0Z7QX2MVT9", link.End(0), [] { return 7u; })};
+  GameCopy host{
+      std::make_shared<Session>(Role::kHost, "0Z7QX2MVT9", link.End(0), [] { return 7u; })};
   GameCopy joiner{std::make_shared<Session>(Role::kJoiner, "0Z7QX2MVT9", link.End(1))};
   void Step(const InputScript& s) {
     host.Pass(s);
@@ -41,10 +44,12 @@ struct Match {
     link.Step();
   }
   void Start() {
-    for (int i = 0; i < 600 && !(host.session->Connected() && joiner.session->Connected()); ++i) Step(nullptr);
+    for (int i = 0; i < 600 && !(host.session->Connected() && joiner.session->Connected()); ++i)
+      Step(nullptr);
     ASSERT_TRUE(host.session->Connected() && joiner.session->Connected());
     host.With([] { ClickCanvas(200.0f, 292.0f); });  // the two-player plate
-    for (int i = 0; i < 600 && !(host.session->InMatch() && joiner.session->InMatch()); ++i) Step(Player);
+    for (int i = 0; i < 600 && !(host.session->InMatch() && joiner.session->InMatch()); ++i)
+      Step(Player);
     ASSERT_TRUE(host.session->InMatch() && joiner.session->InMatch());
   }
   // How many times each record (by match and sequence) went, either way.

@@ -30,8 +30,11 @@ Message Joiner(std::optional<uint32_t> ack, bool gap) {
 
 class ResendTest : public ::testing::Test {
  protected:
-  ResendTest() : link(std::make_shared<HandTransport>()), host(Role::kHost, "K7QX2M", link, [] { return 5u; }) {
-    link->inbox.push_back(Encode({.kind = Message::Kind::kHello, .hello = {"K7QX2M"}, .refuse = {}, .state = {}}));
+  ResendTest()
+      : link(std::make_shared<HandTransport>()),
+        host(Role::kHost, "K7QX2M", link, [] { return 5u; }) {
+    link->inbox.push_back(
+        Encode({.kind = Message::Kind::kHello, .hello = {"K7QX2M"}, .refuse = {}, .state = {}}));
     host.Service(0);
     host.RequestMatch();
     EXPECT_TRUE(host.TakeMatchStart());
@@ -40,8 +43,13 @@ class ResendTest : public ::testing::Test {
   // The host on turn runs frame after frame, its clock at `now`; every packet it
   // sends is read, and the packets carrying each of its records counted.
   void RunFrame() {
-    InputRecord local{.x = 10.0f + static_cast<float>(host.Frame()), .y = 20.0f, .mouseHits = 0,
-                      .spaceHits = 0, .mouseDown = false, .viewAtRest = true, .keysDown = 0};
+    InputRecord local{.x = 10.0f + static_cast<float>(host.Frame()),
+                      .y = 20.0f,
+                      .mouseHits = 0,
+                      .spaceHits = 0,
+                      .mouseDown = false,
+                      .viewAtRest = true,
+                      .keysDown = 0};
     InputRecord use;
     host.Service(now);
     ASSERT_EQ(host.BeginFrame(true, local, use), Session::Step::kRun);
@@ -64,7 +72,8 @@ class ResendTest : public ::testing::Test {
 
 TEST_F(ResendTest, ANewRecordGoesInAFewPacketsThenWaitsForTheResendTimer) {
   for (int f = 0; f < 12; ++f) RunFrame();  // 200 ms, no word back
-  for (uint32_t seq = 0; seq < 4; ++seq) EXPECT_EQ(carried[seq].size(), size_t{kRecordCopies}) << seq;
+  for (uint32_t seq = 0; seq < 4; ++seq)
+    EXPECT_EQ(carried[seq].size(), size_t{kRecordCopies}) << seq;
   for (int f = 0; f < 30; ++f) RunFrame();  // half a second more
   EXPECT_GT(carried[0].size(), size_t{kRecordCopies}) << "sent again when never acknowledged";
 }
@@ -83,7 +92,8 @@ TEST_F(ResendTest, AcknowledgedRecordsGoNoMore) {
   for (int f = 0; f < 4; ++f) RunFrame();
   link->inbox.push_back(Encode(Joiner(4, false)));
   for (int f = 0; f < 40; ++f) RunFrame();
-  for (uint32_t seq = 0; seq < 4; ++seq) EXPECT_LE(carried[seq].size(), size_t{kRecordCopies}) << seq;
+  for (uint32_t seq = 0; seq < 4; ++seq)
+    EXPECT_LE(carried[seq].size(), size_t{kRecordCopies}) << seq;
 }
 
 TEST_F(ResendTest, AGapToldOfIsFilledAtOnce) {

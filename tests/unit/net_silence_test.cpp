@@ -34,8 +34,13 @@ TEST(SilenceTest, AQuarterLostAtRandomNeverTripsTheSilenceRule) {
   while (!joiner.TakeMatchStart()) step();
   const int64_t frames = kHours * 3600 * 60;
   for (int64_t f = 0; f < frames; ++f) {
-    InputRecord local{.x = static_cast<float>(f % 400), .y = 10.0f, .mouseHits = 0, .spaceHits = 0,
-                      .mouseDown = false, .viewAtRest = true, .keysDown = 0};
+    InputRecord local{.x = static_cast<float>(f % 400),
+                      .y = 10.0f,
+                      .mouseHits = 0,
+                      .spaceHits = 0,
+                      .mouseDown = false,
+                      .viewAtRest = true,
+                      .keysDown = 0};
     InputRecord use;
     host.Service(now);
     ASSERT_EQ(host.BeginFrame(true, local, use), Session::Step::kRun);

@@ -1,8 +1,8 @@
 // Network play's words on the screen: the status line in the game's lettering,
 // where the window leaves room for it or over the menu's lower margin, upright for
 // the local player, gone once a match starts, and nothing at all without a status.
-#include <ostream>
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <string>
 #include <vector>
@@ -97,7 +97,8 @@ TEST_F(NetStatusLineTest, SmallLettersShowAsCapitalsAndStrangersAsQuestionMarks)
     for (int y = 0; y < kLetterHeight; ++y)
       for (int x = 0; x < kLetterWidth; ++x)
         ASSERT_EQ(strip->pixels.ReadPixel(LetterCell(c) * kLetterWidth + x, y),
-                  strip->pixels.ReadPixel(LetterCell(static_cast<char>(c - 'a' + 'A')) * kLetterWidth + x, y))
+                  strip->pixels.ReadPixel(
+                      LetterCell(static_cast<char>(c - 'a' + 'A')) * kLetterWidth + x, y))
             << c << " at " << x << "," << y;
 }
 
@@ -113,10 +114,12 @@ TEST_P(NetStatusTurnTest, ReadsUprightWhateverTheScreensTurn) {
   const std::vector<DrawOp> turned = DrawStatus();
   ASSERT_EQ(turned.size(), upright.size());
   for (size_t k = 0; k < turned.size(); ++k)
-    for (size_t i = 0; i < 8; ++i) ASSERT_NEAR(turned[k].corners[i], upright[k].corners[i], 2e-3) << k;
+    for (size_t i = 0; i < 8; ++i)
+      ASSERT_NEAR(turned[k].corners[i], upright[k].corners[i], 2e-3) << k;
 }
 
-INSTANTIATE_TEST_SUITE_P(ScreenRotations, NetStatusTurnTest, ::testing::Values(180, -180, -90, -272),
+INSTANTIATE_TEST_SUITE_P(ScreenRotations, NetStatusTurnTest,
+                         ::testing::Values(180, -180, -90, -272),
                          [](const auto& tested) { return "Rotation" + PrintedName()(tested); });
 
 struct PlaceCase {
@@ -130,7 +133,8 @@ struct PlaceCase {
 };
 void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
 
-class NetStatusPlaceTest : public NetStatusLineTest, public ::testing::WithParamInterface<PlaceCase> {};
+class NetStatusPlaceTest : public NetStatusLineTest,
+                           public ::testing::WithParamInterface<PlaceCase> {};
 
 TEST_P(NetStatusPlaceTest, BelowBesideOrOverTheMenu) {
   const PlaceCase& c = GetParam();
@@ -157,22 +161,60 @@ INSTANTIATE_TEST_SUITE_P(
     Windows, NetStatusPlaceTest,
     ::testing::Values(
         // 70 units below the field at scale 2: one line across the screen.
-        PlaceCase{"WideWholeScaleBelow", 1920, 1080, 0, 1, kLeft, "", Where::kBelow, 113, 406, {kLeft}},
-        // No room below, 155 units beside: wrapped to 20 letters, ending just above the screen's edge.
-        PlaceCase{"WideExactFitBeside", 1920, 1080, 1, 1, kLeft, "", Where::kBeside, 406, 379,
+        PlaceCase{
+            "WideWholeScaleBelow", 1920, 1080, 0, 1, kLeft, "", Where::kBelow, 113, 406, {kLeft}},
+        // No room below, 155 units beside: wrapped to 20 letters, ending just above the screen's
+        // edge.
+        PlaceCase{"WideExactFitBeside",
+                  1920,
+                  1080,
+                  1,
+                  1,
+                  kLeft,
+                  "",
+                  Where::kBeside,
+                  406,
+                  379,
                   {"the other player has", "left"}},
-        PlaceCase{"TallExactFitBelowWithTheCode", 600, 1000, 1, 1, kLeft, "K7QX2M", Where::kBelow, 113, 406,
+        PlaceCase{"TallExactFitBelowWithTheCode",
+                  600,
+                  1000,
+                  1,
+                  1,
+                  kLeft,
+                  "K7QX2M",
+                  Where::kBelow,
+                  113,
+                  406,
                   {kLeft, "join code K7QX2M"}},
         // No room at all: over the menu's lower margin, in the middle of it...
-        PlaceCase{"SquareAtTheMenu", 800, 800, 1, 0, kLeft, "", Where::kOverMenu, 113, 354, {kLeft}},
+        PlaceCase{
+            "SquareAtTheMenu", 800, 800, 1, 0, kLeft, "", Where::kOverMenu, 113, 354, {kLeft}},
         // ...and in a match, where that margin is the field, nowhere.
         PlaceCase{"SquareInAMatch", 800, 800, 1, 1, kLeft, "", Where::kNowhere, 0, 0, {}},
         // 66 units beside are too narrow to read: over the menu.
-        PlaceCase{"NarrowSideMarginAtTheMenu", 1024, 768, 1, 0, "connecting to 127.0.0.1:35140", "",
-                  Where::kOverMenu, 99, 354, {"connecting to 127.0.0.1:35140"}},
+        PlaceCase{"NarrowSideMarginAtTheMenu",
+                  1024,
+                  768,
+                  1,
+                  0,
+                  "connecting to 127.0.0.1:35140",
+                  "",
+                  Where::kOverMenu,
+                  99,
+                  354,
+                  {"connecting to 127.0.0.1:35140"}},
         // A word longer than a line is cut.
-        PlaceCase{"LongHostNameBeside", 1920, 1080, 1, 0, "connecting to averyveryverylonghostname.example:35140",
-                  "", Where::kBeside, 406, 370,
+        PlaceCase{"LongHostNameBeside",
+                  1920,
+                  1080,
+                  1,
+                  0,
+                  "connecting to averyveryverylonghostname.example:35140",
+                  "",
+                  Where::kBeside,
+                  406,
+                  370,
                   {"connecting to", "averyveryverylonghos", "tname.example:35140"}}),
     CaseName());
 

@@ -1,8 +1,8 @@
 // The game controller turned into the keys, the pointer and the left button the
 // game reads: each control on its own, then a menu plate and a shot through the
 // game itself.
-#include <ostream>
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include <functional>
 #include <string>
@@ -12,8 +12,8 @@
 #include "battle/match.h"
 #include "battle/shot.h"
 #include "battle/team.h"
-#include "platform/layer/layer_state.h"
 #include "platform/input/pad_mapping.h"
+#include "platform/layer/layer_state.h"
 #include "screen/screen.h"
 #include "state/globals.h"
 #include "tests/unit/test_support.h"
@@ -69,24 +69,126 @@ TEST_P(PadMappingTest, ControlBecomesTheGamesOwnInput) {
 INSTANTIATE_TEST_SUITE_P(
     Controls, PadMappingTest,
     ::testing::Values(
-        PadCase{"RestingStickInsideDeadZone", false, [](PadState& p) { p.axes[kPadLeftX] = -0.2f; p.axes[kPadRightX] = 0.24f; }, {}, {}, 0, false},
-        PadCase{"LeftStickWalksLeft", false, [](PadState& p) { p.axes[kPadLeftX] = -0.6f; }, {kKeyLeft}, {kKeyLeft}, 0, false},
-        PadCase{"DpadWalksRight", false, [](PadState& p) { Press(p, kPadRight); }, {kKeyRight}, {kKeyRight}, 0, false},
-        PadCase{"RightStickTiltedTurnsFine", false, [](PadState& p) { p.axes[kPadRightX] = 0.5f; }, {kKeyB}, {kKeyB}, 0, false},
-        PadCase{"RightStickPushedFullyTurnsCoarse", false, [](PadState& p) { p.axes[kPadRightX] = -1.0f; }, {kKeyC}, {kKeyC}, 0, false},
-        PadCase{"ShouldersTurnFine", false, [](PadState& p) { Press(p, kPadLeftShoulder); }, {kKeyV}, {kKeyV}, 0, false},
-        PadCase{"TriggersSetThePower", false, [](PadState& p) { p.axes[kPadRightTrigger] = 0.8f; p.axes[kPadLeftTrigger] = 0.3f; }, {kKeyT}, {kKeyT}, 0, false},
-        PadCase{"AFiresInAMatch", false, [](PadState& p) { Press(p, kPadA); }, {kKeySpace}, {kKeySpace}, 0, false},
+        PadCase{"RestingStickInsideDeadZone",
+                false,
+                [](PadState& p) {
+                  p.axes[kPadLeftX] = -0.2f;
+                  p.axes[kPadRightX] = 0.24f;
+                },
+                {},
+                {},
+                0,
+                false},
+        PadCase{"LeftStickWalksLeft",
+                false,
+                [](PadState& p) { p.axes[kPadLeftX] = -0.6f; },
+                {kKeyLeft},
+                {kKeyLeft},
+                0,
+                false},
+        PadCase{"DpadWalksRight",
+                false,
+                [](PadState& p) { Press(p, kPadRight); },
+                {kKeyRight},
+                {kKeyRight},
+                0,
+                false},
+        PadCase{"RightStickTiltedTurnsFine",
+                false,
+                [](PadState& p) { p.axes[kPadRightX] = 0.5f; },
+                {kKeyB},
+                {kKeyB},
+                0,
+                false},
+        PadCase{"RightStickPushedFullyTurnsCoarse",
+                false,
+                [](PadState& p) { p.axes[kPadRightX] = -1.0f; },
+                {kKeyC},
+                {kKeyC},
+                0,
+                false},
+        PadCase{"ShouldersTurnFine",
+                false,
+                [](PadState& p) { Press(p, kPadLeftShoulder); },
+                {kKeyV},
+                {kKeyV},
+                0,
+                false},
+        PadCase{"TriggersSetThePower",
+                false,
+                [](PadState& p) {
+                  p.axes[kPadRightTrigger] = 0.8f;
+                  p.axes[kPadLeftTrigger] = 0.3f;
+                },
+                {kKeyT},
+                {kKeyT},
+                0,
+                false},
+        PadCase{"AFiresInAMatch",
+                false,
+                [](PadState& p) { Press(p, kPadA); },
+                {kKeySpace},
+                {kKeySpace},
+                0,
+                false},
         // Pressed and let go between two frames: the shot is still fired.
-        PadCase{"QuickTapOfAStillFires", false, [](PadState& p) { p.presses[kPadA] = 1; }, {}, {kKeySpace}, 0, false},
-        PadCase{"YFlips", false, [](PadState& p) { Press(p, kPadY); }, {kKeyEnter}, {kKeyEnter}, 0, false},
-        PadCase{"BLeavesTheMatch", false, [](PadState& p) { Press(p, kPadB); }, {kKeyEscape}, {kKeyEscape}, 0, false},
-        PadCase{"BackLeavesTheMatch", false, [](PadState& p) { Press(p, kPadBack); }, {kKeyEscape}, {kKeyEscape}, 0, false},
+        PadCase{"QuickTapOfAStillFires",
+                false,
+                [](PadState& p) { p.presses[kPadA] = 1; },
+                {},
+                {kKeySpace},
+                0,
+                false},
+        PadCase{"YFlips",
+                false,
+                [](PadState& p) { Press(p, kPadY); },
+                {kKeyEnter},
+                {kKeyEnter},
+                0,
+                false},
+        PadCase{"BLeavesTheMatch",
+                false,
+                [](PadState& p) { Press(p, kPadB); },
+                {kKeyEscape},
+                {kKeyEscape},
+                0,
+                false},
+        PadCase{"BackLeavesTheMatch",
+                false,
+                [](PadState& p) { Press(p, kPadBack); },
+                {kKeyEscape},
+                {kKeyEscape},
+                0,
+                false},
         PadCase{"AClicksInTheMenu", true, [](PadState& p) { Press(p, kPadA); }, {}, {}, 1, true},
-        PadCase{"YTurnsTheMenu", true, [](PadState& p) { Press(p, kPadY); }, {kKeyEnter}, {kKeyEnter}, 0, false},
+        PadCase{"YTurnsTheMenu",
+                true,
+                [](PadState& p) { Press(p, kPadY); },
+                {kKeyEnter},
+                {kKeyEnter},
+                0,
+                false},
         // Escape in the menu ends the program: B must not quit by accident.
-        PadCase{"BDoesNothingInTheMenu", true, [](PadState& p) { Press(p, kPadB); Press(p, kPadBack); }, {}, {}, 0, false},
-        PadCase{"SticksDoNotWalkInTheMenu", true, [](PadState& p) { p.axes[kPadLeftX] = 1.0f; p.axes[kPadRightTrigger] = 1.0f; }, {}, {}, 0, false}),
+        PadCase{"BDoesNothingInTheMenu",
+                true,
+                [](PadState& p) {
+                  Press(p, kPadB);
+                  Press(p, kPadBack);
+                },
+                {},
+                {},
+                0,
+                false},
+        PadCase{"SticksDoNotWalkInTheMenu",
+                true,
+                [](PadState& p) {
+                  p.axes[kPadLeftX] = 1.0f;
+                  p.axes[kPadRightTrigger] = 1.0f;
+                },
+                {},
+                {},
+                0,
+                false}),
     CaseName());
 
 TEST(PadMapping, StartTypesACharacterToShortenTheIntro) {
@@ -117,8 +219,8 @@ TEST(PadMapping, PointerMovesAtASteadySpeedOnWholeUnitsAndStaysInTheWindow) {
   PadMapping m;
   in.mouseX = 100;
   in.mouseY = 5;
-  in.pad.axes[kPadLeftX] = 1.0f;    // full: 6 canvas units a frame
-  in.pad.axes[kPadRightY] = -1.0f;  // either stick points
+  in.pad.axes[kPadLeftX] = 1.0f;              // full: 6 canvas units a frame
+  in.pad.axes[kPadRightY] = -1.0f;            // either stick points
   const PadView view{true, 2.0f, 1024, 768};  // two window units per canvas unit
   EXPECT_TRUE(ApplyPad(m, view, in));
   EXPECT_FLOAT_EQ(in.mouseX, 112.0f);
@@ -143,9 +245,12 @@ TEST_F(GameTest, ControllerChoosesAPlateThenPlaysAndLeavesTheMatch) {
   CanvasToPixel(200, 292, px, py);  // the two-player plate
   // The stick from the screen's centre towards the plate, then A.
   int frames = 0;
-  while ((std::abs(Layer().input.mouseX - px) > 2 || std::abs(Layer().input.mouseY - py) > 2) && frames < 600) {
-    Layer().input.pad.axes[kPadLeftX] = std::clamp((px - Layer().input.mouseX) / 20.0f, -1.0f, 1.0f);
-    Layer().input.pad.axes[kPadLeftY] = std::clamp((py - Layer().input.mouseY) / 20.0f, -1.0f, 1.0f);
+  while ((std::abs(Layer().input.mouseX - px) > 2 || std::abs(Layer().input.mouseY - py) > 2) &&
+         frames < 600) {
+    Layer().input.pad.axes[kPadLeftX] =
+        std::clamp((px - Layer().input.mouseX) / 20.0f, -1.0f, 1.0f);
+    Layer().input.pad.axes[kPadLeftY] =
+        std::clamp((py - Layer().input.mouseY) / 20.0f, -1.0f, 1.0f);
     if (std::abs(Layer().input.mouseX - px) <= 4) Layer().input.pad.axes[kPadLeftX] = 0;
     if (std::abs(Layer().input.mouseY - py) <= 4) Layer().input.pad.axes[kPadLeftY] = 0;
     Layer().input.pad.down[kPadRight] = Layer().input.mouseX < px - 2;

@@ -11,9 +11,7 @@ namespace {
 struct SchemeCase {
   int digit;
   uint32_t c0, c1, c2;
-  friend void PrintTo(const SchemeCase& c, std::ostream* os) {
-    *os << "digit " << c.digit;
-  }
+  friend void PrintTo(const SchemeCase& c, std::ostream* os) { *os << "digit " << c.digit; }
 };
 
 class SchemeTest : public GameTest, public ::testing::WithParamInterface<SchemeCase> {};
@@ -35,19 +33,18 @@ TEST_P(SchemeTest, DigitInstallsItsColoursAndClearColour) {
   EXPECT_NE(argb[0], argb[1]);  // the terrain tells its two colours apart
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AllDigits, SchemeTest,
-    ::testing::Values(SchemeCase{1, 0xFFFFFFFF, 0xFF000000, 0xFF7F7F7F},
-                      SchemeCase{2, 0xFF0054A6, 0xFF000000, 0xFFBFBFBF},
-                      SchemeCase{3, 0xFF005826, 0xFFF49AC1, 0xFF7F7F7F},
-                      SchemeCase{4, 0xFFED1C24, 0xFF0D004C, 0xFFFFF200},
-                      SchemeCase{5, 0xFFFFFFFF, 0xFF9E0B0F, 0xFF1F1F1F},
-                      SchemeCase{6, 0xFFBFBFBF, 0xFF000000, 0xFF0054A6},
-                      SchemeCase{7, 0xFFFFF799, 0xFF000010, 0xFF9E0B0F},
-                      SchemeCase{8, 0xFFF26522, 0xFF0D004C, 0xFF00746B},
-                      SchemeCase{9, 0xFFFFFFFF, 0xFF00A651, 0xFF1F1F1F},
-                      SchemeCase{0, 0xFFEFEFFF, 0xFF7F7F8F, 0xFF000010}),
-    PrintedName());
+INSTANTIATE_TEST_SUITE_P(AllDigits, SchemeTest,
+                         ::testing::Values(SchemeCase{1, 0xFFFFFFFF, 0xFF000000, 0xFF7F7F7F},
+                                           SchemeCase{2, 0xFF0054A6, 0xFF000000, 0xFFBFBFBF},
+                                           SchemeCase{3, 0xFF005826, 0xFFF49AC1, 0xFF7F7F7F},
+                                           SchemeCase{4, 0xFFED1C24, 0xFF0D004C, 0xFFFFF200},
+                                           SchemeCase{5, 0xFFFFFFFF, 0xFF9E0B0F, 0xFF1F1F1F},
+                                           SchemeCase{6, 0xFFBFBFBF, 0xFF000000, 0xFF0054A6},
+                                           SchemeCase{7, 0xFFFFF799, 0xFF000010, 0xFF9E0B0F},
+                                           SchemeCase{8, 0xFFF26522, 0xFF0D004C, 0xFF00746B},
+                                           SchemeCase{9, 0xFFFFFFFF, 0xFF00A651, 0xFF1F1F1F},
+                                           SchemeCase{0, 0xFFEFEFFF, 0xFF7F7F8F, 0xFF000010}),
+                         PrintedName());
 
 TEST_F(GameTest, KeyOneIsExactlyTheStartupScheme) {
   EXPECT_EQ(SchemeForDigit(1), StartupScheme());

@@ -62,31 +62,73 @@ TEST_F(PartialRedrawTest, DamageHoldsWhatChangedAndNothingElse) {
   const Case cases[] = {
       {"the same frame again", scenery, scenery, {}},
       {"a rectangle moved",
-       [&] { scenery(); DrawRect(100, 100, 10, 10); },
-       [&] { scenery(); DrawRect(120, 100, 10, 10); },
+       [&] {
+         scenery();
+         DrawRect(100, 100, 10, 10);
+       },
+       [&] {
+         scenery();
+         DrawRect(120, 100, 10, 10);
+       },
        Union(Around(100, 100, 10, 10), Around(120, 100, 10, 10))},
       {"a line added between unchanged ones",
-       [] { DrawLine(10, 10, 20, 10); DrawLine(200, 200, 210, 200); },
-       [] { DrawLine(10, 10, 20, 10); DrawLine(100.5f, 60.5f, 100.5f, 70.5f); DrawLine(200, 200, 210, 200); },
+       [] {
+         DrawLine(10, 10, 20, 10);
+         DrawLine(200, 200, 210, 200);
+       },
+       [] {
+         DrawLine(10, 10, 20, 10);
+         DrawLine(100.5f, 60.5f, 100.5f, 70.5f);
+         DrawLine(200, 200, 210, 200);
+       },
        {312 + 100 - 1, 184 + 60 - 1, 312 + 101 + 1, 184 + 71 + 1}},
       {"two changes with unchanged drawing between them",
-       [&] { DrawRect(10, 10, 5, 5); scenery(); DrawRect(380, 380, 5, 5); },
-       [&] { DrawRect(10, 10, 6, 5); scenery(); DrawRect(380, 381, 5, 5); },
+       [&] {
+         DrawRect(10, 10, 5, 5);
+         scenery();
+         DrawRect(380, 380, 5, 5);
+       },
+       [&] {
+         DrawRect(10, 10, 6, 5);
+         scenery();
+         DrawRect(380, 381, 5, 5);
+       },
        Union(Around(10, 10, 6, 5), Around(380, 380, 5, 6))},
       {"a colour changed", [] { DrawRect(60, 60, 8, 8); },
-       [] { SetColor(255, 0, 0); DrawRect(60, 60, 8, 8); }, Around(60, 60, 8, 8)},
+       [] {
+         SetColor(255, 0, 0);
+         DrawRect(60, 60, 8, 8);
+       },
+       Around(60, 60, 8, 8)},
       {"two overlapping rectangles swapped in order",
-       [] { DrawRect(60, 60, 8, 8); SetColor(9, 9, 9); DrawRect(64, 64, 8, 8); },
-       [] { SetColor(9, 9, 9); DrawRect(64, 64, 8, 8); SetColor(255, 255, 255); DrawRect(60, 60, 8, 8); },
+       [] {
+         DrawRect(60, 60, 8, 8);
+         SetColor(9, 9, 9);
+         DrawRect(64, 64, 8, 8);
+       },
+       [] {
+         SetColor(9, 9, 9);
+         DrawRect(64, 64, 8, 8);
+         SetColor(255, 255, 255);
+         DrawRect(60, 60, 8, 8);
+       },
        // The dark one keeps its place among the drawing that stays; the white one
        // moved over it and is all that is drawn again.
        Around(60, 60, 8, 8)},
       {"a change wholly off the screen",
-       [] { DrawRect(-900, 10, 5, 5); }, [] { DrawRect(-905, 10, 5, 5); }, {}},
+       [] { DrawRect(-900, 10, 5, 5); },
+       [] { DrawRect(-905, 10, 5, 5); },
+       {}},
       {"a rectangle leaving the screen's edge",
-       [] { DrawRect(-400, 10, 100, 5); }, [] { DrawRect(-401, 10, 100, 5); },
+       [] { DrawRect(-400, 10, 100, 5); },
+       [] { DrawRect(-401, 10, 100, 5); },
        {0, 184 + 10 - 1, 312 - 400 + 100 + 1, 184 + 10 + 5 + 1}},
-      {"a new clear colour", [] {}, [] { SetClsColor(1, 2, 3); Cls(); }, whole},
+      {"a new clear colour", [] {},
+       [] {
+         SetClsColor(1, 2, 3);
+         Cls();
+       },
+       whole},
       {"a corner that is not a number", [] { DrawRect(60, 60, 8, 8); },
        [] { DrawRect(60, 60, std::numeric_limits<float>::quiet_NaN(), 8); }, whole},
   };
@@ -124,17 +166,38 @@ TEST_F(PartialRedrawTest, AFrameThatStartsAsTheShownOneIsStillComparedWhole) {
     PixelRect expected;
   };
   const Case cases[] = {
-      {"one more primitive at the end", scenery, [&] { scenery(); DrawRect(100, 100, 10, 10); },
+      {"one more primitive at the end", scenery,
+       [&] {
+         scenery();
+         DrawRect(100, 100, 10, 10);
+       },
        Around(100, 100, 10, 10)},
-      {"the last primitive left out", [&] { scenery(); DrawRect(100, 100, 10, 10); }, scenery,
-       Around(100, 100, 10, 10)},
-      {"a clear in the middle, then the same frame", scenery,
-       [&] { DrawRect(100, 100, 10, 10); Cls(); scenery(); }, {}},
+      {"the last primitive left out",
+       [&] {
+         scenery();
+         DrawRect(100, 100, 10, 10);
+       },
+       scenery, Around(100, 100, 10, 10)},
+      {"a clear in the middle, then the same frame",
+       scenery,
+       [&] {
+         DrawRect(100, 100, 10, 10);
+         Cls();
+         scenery();
+       },
+       {}},
       {"the same frame, then a clear and something else", scenery,
-       [&] { scenery(); Cls(); DrawRect(100, 100, 10, 10); },
+       [&] {
+         scenery();
+         Cls();
+         DrawRect(100, 100, 10, 10);
+       },
        Union(Union(Around(0, 0, 50, 50), Around(300, 300, 40, 40)), Around(100, 100, 10, 10))},
       {"an image changed after it was drawn", [&] { DrawImage(image, 40, 40); },
-       [&] { DrawImage(image, 40, 40); LockImage(image).WritePixel(3, 3, 0xFF00FF00u); },
+       [&] {
+         DrawImage(image, 40, 40);
+         LockImage(image).WritePixel(3, 3, 0xFF00FF00u);
+       },
        Around(40, 40, 284, 125)},
   };
   for (const Case& c : cases) {
@@ -185,7 +248,8 @@ TEST_F(PartialRedrawTest, AWholeRunPaintedByDamageMatchesFullPaints) {
       const auto at = differs.first - fresh.rgb.begin();
       FAIL() << "frame " << frame << ": pixel (" << at % 320 << ", " << at / 320 << ") is "
              << std::hex << *differs.second << " instead of " << *differs.first << std::dec
-             << "; damage " << damage.x0 << "," << damage.y0 << " to " << damage.x1 << "," << damage.y1;
+             << "; damage " << damage.x0 << "," << damage.y0 << " to " << damage.x1 << ","
+             << damage.y1;
     }
   }
   EXPECT_GT(compared, 300);

@@ -1,7 +1,7 @@
 // The room the window leaves around the field, by the screen's own edges, as the
 // game asks for it to place its words outside the field.
-#include <ostream>
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "platform/platform.h"
 #include "screen/screen.h"

@@ -138,8 +138,7 @@ TEST_P(ShotLeaveFieldTest, ExplodesOnTheFirstPixelOutside) {
   EXPECT_EQ(s.w, c.w);
   EXPECT_EQ(s.h, c.h);
   // The crater, in the shooter's open colour, is the blast rectangle exactly.
-  EXPECT_EQ(DiffFromRect(ClassColour(-c.shooter), c.bx, c.by, c.bx + c.w - 1, c.by + c.h - 1),
-            "");
+  EXPECT_EQ(DiffFromRect(ClassColour(-c.shooter), c.bx, c.by, c.bx + c.w - 1, c.by + c.h - 1), "");
   EXPECT_EQ(Played("explosion.ogg"), 1);
   EXPECT_EQ(Played("explosion2.ogg"), 0);
 }
@@ -147,10 +146,10 @@ TEST_P(ShotLeaveFieldTest, ExplodesOnTheFirstPixelOutside) {
 INSTANTIATE_TEST_SUITE_P(
     Edges, ShotLeaveFieldTest,
     ::testing::Values(
-        EdgeCase{2.5f, 200.5f, -4, -1, -1, 0, 200, 3, 1, -1, 200, 0, 184, 15, 32},      // left
+        EdgeCase{2.5f, 200.5f, -4, -1, -1, 0, 200, 3, 1, -1, 200, 0, 184, 15, 32},       // left
         EdgeCase{397.5f, 100.5f, 4, -1, -1, 397, 100, 3, 1, 400, 100, 384, 84, 16, 32},  // right
-        EdgeCase{50.5f, 397.5f, 0, 3, -1, 50, 397, 1, 3, 50, 400, 34, 384, 32, 16},     // bottom
-        EdgeCase{50.5f, 2.5f, 0, -3, 1, 50, 0, 1, 3, 50, -1, 34, 0, 32, 15}),  // top
+        EdgeCase{50.5f, 397.5f, 0, 3, -1, 50, 397, 1, 3, 50, 400, 34, 384, 32, 16},      // bottom
+        EdgeCase{50.5f, 2.5f, 0, -3, 1, 50, 0, 1, 3, 50, -1, 34, 0, 32, 15}),            // top
     PrintedName());
 
 // --- the blast --------------------------------------------------------------------

@@ -40,8 +40,9 @@ long NominalBitRate(const Resource& r) {
   const unsigned char* page = r.data;
   const unsigned char* packet = page + 27 + page[26];
   const unsigned char* nominal = packet + 7 + 4 + 1 + 4 + 4;
-  return static_cast<long>(static_cast<uint32_t>(nominal[0]) | static_cast<uint32_t>(nominal[1]) << 8 |
-                           static_cast<uint32_t>(nominal[2]) << 16 | static_cast<uint32_t>(nominal[3]) << 24);
+  return static_cast<long>(
+      static_cast<uint32_t>(nominal[0]) | static_cast<uint32_t>(nominal[1]) << 8 |
+      static_cast<uint32_t>(nominal[2]) << 16 | static_cast<uint32_t>(nominal[3]) << 24);
 }
 
 // Decoded once per run: the music alone is 1.9 million frames.
@@ -76,7 +77,8 @@ std::vector<double> EnergySpectrum(const double* x, size_t n, size_t size) {
     if (i < j) std::swap(a[i], a[j]);
   }
   for (size_t len = 2; len <= size; len <<= 1) {
-    const std::complex<double> w = std::polar(1.0, -2.0 * std::numbers::pi / static_cast<double>(len));
+    const std::complex<double> w =
+        std::polar(1.0, -2.0 * std::numbers::pi / static_cast<double>(len));
     for (size_t i = 0; i < size; i += len) {
       std::complex<double> wk = 1.0;
       for (size_t k = 0; k < len / 2; ++k, wk *= w) {
@@ -137,7 +139,8 @@ double DecayTime(const Channel& x) {
     if (i >= w) acc -= x[i - w] * x[i - w];
     level[i] = acc;
   }
-  const size_t loudest = static_cast<size_t>(std::max_element(level.begin(), level.end()) - level.begin());
+  const size_t loudest =
+      static_cast<size_t>(std::max_element(level.begin(), level.end()) - level.begin());
   size_t i = loudest;
   while (i < level.size() && level[i] > level[loudest] / 100.0) ++i;
   return static_cast<double>(i) / kRate;
@@ -192,21 +195,21 @@ TEST_P(SoundLevelTest, HasNoOffsetInAnySecond) {
       double sum = 0.0;
       for (size_t i = from; i < from + len; ++i) sum += x[i];
       const double offset = sum / static_cast<double>(len);
-      if (std::fabs(offset) > std::fabs(worst)) worst = offset, where = static_cast<double>(from) / kRate;
+      if (std::fabs(offset) > std::fabs(worst))
+        worst = offset, where = static_cast<double>(from) / kRate;
     }
-    EXPECT_LT(std::fabs(worst), 0.002) << c.name << " channel " << ch << ", the second from " << where << " s";
+    EXPECT_LT(std::fabs(worst), 0.002)
+        << c.name << " channel " << ch << ", the second from " << where << " s";
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllSounds, SoundLevelTest,
-                         ::testing::Values(SoundCase{"select.ogg", 96000},
-                                           SoundCase{"noselect.ogg", 96000},
-                                           SoundCase{"flip.ogg", 96000},
-                                           SoundCase{"music.ogg", 160000},
-                                           SoundCase{"explosion.ogg", 96000},
-                                           SoundCase{"explosion2.ogg", 96000},
-                                           SoundCase{"shoot.ogg", 96000}),
-                         [](const auto& tested) { return NameOf(tested.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    AllSounds, SoundLevelTest,
+    ::testing::Values(SoundCase{"select.ogg", 96000}, SoundCase{"noselect.ogg", 96000},
+                      SoundCase{"flip.ogg", 96000}, SoundCase{"music.ogg", 160000},
+                      SoundCase{"explosion.ogg", 96000}, SoundCase{"explosion2.ogg", 96000},
+                      SoundCase{"shoot.ogg", 96000}),
+    [](const auto& tested) { return NameOf(tested.param.name); });
 
 // Every sound but the music, which loops and is no effect.
 class EffectLevelTest : public GameTest, public ::testing::WithParamInterface<const char*> {};
@@ -230,8 +233,8 @@ TEST_P(EffectLevelTest, StartsAndEndsNearSilence) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllEffects, EffectLevelTest,
-                         ::testing::Values("select.ogg", "noselect.ogg", "flip.ogg", "explosion.ogg",
-                                           "explosion2.ogg", "shoot.ogg"),
+                         ::testing::Values("select.ogg", "noselect.ogg", "flip.ogg",
+                                           "explosion.ogg", "explosion2.ogg", "shoot.ogg"),
                          [](const auto& tested) { return NameOf(tested.param); });
 
 // The menu plays the refusal at full volume over the music at the level its
@@ -261,7 +264,8 @@ TEST_F(GameTest, RefusalStandsSixDecibelsOverTheMenuMusic) {
     }
   const double margin = Db(mainEnergy / loudest);
   RecordProperty("margin_db", std::to_string(margin));
-  EXPECT_GE(margin, 6.0) << "octave from " << main.lo << " Hz; the music is loudest there at " << where << " s";
+  EXPECT_GE(margin, 6.0) << "octave from " << main.lo << " Hz; the music is loudest there at "
+                         << where << " s";
 }
 
 // The shot and the blast of the same shell follow each other closely: the shot

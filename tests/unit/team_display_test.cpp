@@ -57,10 +57,10 @@ class TeamDisplayTest : public GameTest {
 TEST_F(TeamDisplayTest, BarOpacityShowsWhoseTurnAndWhoPlays) {
   struct Case {
     const char* situation;
-    int drawn;      // which team is drawn
-    int human;      // of the team on turn, team[1]
+    int drawn;  // which team is drawn
+    int human;  // of the team on turn, team[1]
     bool shotInPlay;
-    int won;        // victory
+    int won;  // victory
     float alpha;
     bool markers;
   };
@@ -155,13 +155,33 @@ TEST_F(TeamDisplayTest, AimMarkerIsTheTipSquareAndThreeDotsTowardIt) {
   // team[1]'s man at (110, 199), launch point (111, 193.5); team[0]'s man 5 at
   // (245, 200), launch point (246, 206.5).
   const Case cases[] = {
-      {-1, -90, 16, {109.5f, 176, 3, 3}, {110.5f, 181, 1, 1}, {110.5f, 185, 1, 1},
+      {-1,
+       -90,
+       16,
+       {109.5f, 176, 3, 3},
+       {110.5f, 181, 1, 1},
+       {110.5f, 185, 1, 1},
        {110.5f, 189, 1, 1}},
-      {-1, 0, 32, {141.5f, 192, 3, 3}, {134.5f, 193, 1, 1}, {126.5f, 193, 1, 1},
+      {-1,
+       0,
+       32,
+       {141.5f, 192, 3, 3},
+       {134.5f, 193, 1, 1},
+       {126.5f, 193, 1, 1},
        {118.5f, 193, 1, 1}},
-      {-1, 37, 0, {109.5f, 192, 3, 3}, {110.5f, 193, 1, 1}, {110.5f, 193, 1, 1},
+      {-1,
+       37,
+       0,
+       {109.5f, 192, 3, 3},
+       {110.5f, 193, 1, 1},
+       {110.5f, 193, 1, 1},
        {110.5f, 193, 1, 1}},
-      {+1, 90, 16, {244.5f, 221, 3, 3}, {245.5f, 218, 1, 1}, {245.5f, 214, 1, 1},
+      {+1,
+       90,
+       16,
+       {244.5f, 221, 3, 3},
+       {245.5f, 218, 1, 1},
+       {245.5f, 214, 1, 1},
        {245.5f, 210, 1, 1}},
   };
   for (const Case& c : cases) {

@@ -112,7 +112,8 @@ struct WalkCase {
   }
 };
 
-class TerrainWalkTest : public TerrainCheckLineTest, public ::testing::WithParamInterface<WalkCase> {};
+class TerrainWalkTest : public TerrainCheckLineTest,
+                        public ::testing::WithParamInterface<WalkCase> {};
 
 TEST_P(TerrainWalkTest, TestsEveryPixelAfterTheStart) {
   const WalkCase& c = GetParam();
@@ -121,14 +122,13 @@ TEST_P(TerrainWalkTest, TestsEveryPixelAfterTheStart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Walks, TerrainWalkTest,
-    ::testing::Values(
-        WalkCase{0, 0, 2, 1, {{1, 0}, {2, 1}}},                  // shallow
-        WalkCase{0, 0, 1, 2, {{0, 1}, {1, 2}}},                  // steep
-        WalkCase{0, 0, 3, 3, {{1, 1}, {2, 2}, {3, 3}}},          // equal: walked along x
-        WalkCase{0, 0, 5, 2, {{1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}}},
-        WalkCase{5, 2, 0, 0, {{4, 2}, {3, 1}, {2, 1}, {1, 0}, {0, 0}}},  // backwards
-        WalkCase{10, 10, 8, 4, {{10, 9}, {9, 8}, {9, 7}, {9, 6}, {8, 5}, {8, 4}}},
-        WalkCase{7, 7, 7, 7, {}}),  // nothing to walk
+    ::testing::Values(WalkCase{0, 0, 2, 1, {{1, 0}, {2, 1}}},          // shallow
+                      WalkCase{0, 0, 1, 2, {{0, 1}, {1, 2}}},          // steep
+                      WalkCase{0, 0, 3, 3, {{1, 1}, {2, 2}, {3, 3}}},  // equal: walked along x
+                      WalkCase{0, 0, 5, 2, {{1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}}},
+                      WalkCase{5, 2, 0, 0, {{4, 2}, {3, 1}, {2, 1}, {1, 0}, {0, 0}}},  // backwards
+                      WalkCase{10, 10, 8, 4, {{10, 9}, {9, 8}, {9, 7}, {9, 6}, {8, 5}, {8, 4}}},
+                      WalkCase{7, 7, 7, 7, {}}),  // nothing to walk
     PrintedName());
 
 TEST_F(TerrainCheckLineTest, StopsAtTheFirstStopPixelInWalkingOrder) {
@@ -163,7 +163,8 @@ struct LeaveCase {
   }
 };
 
-class TerrainLeaveFieldTest : public TerrainCheckLineTest, public ::testing::WithParamInterface<LeaveCase> {};
+class TerrainLeaveFieldTest : public TerrainCheckLineTest,
+                              public ::testing::WithParamInterface<LeaveCase> {};
 
 TEST_P(TerrainLeaveFieldTest, StopsOnTheFirstPixelOutside) {
   const LeaveCase& c = GetParam();
@@ -213,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DeformCase{400, 200, 16, 1, 384, 184, 399, 215},
                       DeformCase{3, 396, 16, -1, 0, 380, 18, 399},
                       DeformCase{200, -10, 16, -1, 184, 0, 215, 5},
-                      DeformCase{-16, 200, 16, 1, 0, 0, -1, -1},    // touches nothing
+                      DeformCase{-16, 200, 16, 1, 0, 0, -1, -1},  // touches nothing
                       DeformCase{416, 200, 16, -1, 0, 0, -1, -1},
                       DeformCase{200, 500, 16, 1, 0, 0, -1, -1}),
     PrintedName());

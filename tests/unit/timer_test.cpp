@@ -2,8 +2,8 @@
 // however many ticks a long frame missed.
 #include <gtest/gtest.h>
 
-#include "platform/platform.h"
 #include "platform/layer/timer.h"
+#include "platform/platform.h"
 #include "tests/unit/test_support.h"
 
 using namespace platform;
@@ -30,7 +30,7 @@ TEST_F(GameTest, LongFrameGivesOneReturnNotCatchUp) {
   be().AdvanceClock(10 * kTick);  // a frame that took ten ticks
   EXPECT_GE(WaitTimer(t), 9);     // returns at once, once
   const int64_t before = be().NowNs();
-  EXPECT_EQ(WaitTimer(t), 1);     // then waits for a fresh tick
+  EXPECT_EQ(WaitTimer(t), 1);  // then waits for a fresh tick
   EXPECT_GT(be().NowNs(), before);
 }
 

@@ -1,8 +1,8 @@
 // The canvas on a window that changes size or sits on a high-density screen:
 // drawn in the drawable's physical pixels at a whole-number scale, with the
 // pointer read in the window's own units.
-#include <ostream>
 #include <gtest/gtest.h>
+#include <ostream>
 
 #include "app/game.h"
 #include "platform/layer/layer_state.h"

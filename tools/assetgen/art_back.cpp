@@ -18,10 +18,10 @@ constexpr double kReach = 51.0;
 
 // Fall-off along one axis; 1 for columns (or rows) beside the square.
 double falloff(int outside) {
-    if (outside <= 0) return 1.0;
-    if (outside >= kReach) return 0.0;
-    const double t = (outside - 1.0) / (kReach - 1.0);
-    return (1.0 - t) * (1.0 - t);
+  if (outside <= 0) return 1.0;
+  if (outside >= kReach) return 0.0;
+  const double t = (outside - 1.0) / (kReach - 1.0);
+  return (1.0 - t) * (1.0 - t);
 }
 
 int outsideBy(int v) { return v < kSquare0 ? kSquare0 - v : v > kSquare1 ? v - kSquare1 : 0; }
@@ -29,20 +29,20 @@ int outsideBy(int v) { return v < kSquare0 ? kSquare0 - v : v > kSquare1 ? v - k
 }  // namespace
 
 Image makeBackImage() {
-    Image img(kSize, kSize);
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
-            const int ox = outsideBy(x), oy = outsideBy(y);
-            if (ox == 0 && oy == 0) {
-                img.set(x, y, kWhite);
-                continue;
-            }
-            // The product of the two axes keeps the sides straight and softens the
-            // corners, as a square lamp-lit from straight above would.
-            const long a = std::lround(kPeak * falloff(ox) * falloff(oy));
-            if (a > 0) img.set(x, y, {0, 0, 0, static_cast<std::uint8_t>(a)});
-        }
-    return img;
+  Image img(kSize, kSize);
+  for (int y = 0; y < kSize; ++y)
+    for (int x = 0; x < kSize; ++x) {
+      const int ox = outsideBy(x), oy = outsideBy(y);
+      if (ox == 0 && oy == 0) {
+        img.set(x, y, kWhite);
+        continue;
+      }
+      // The product of the two axes keeps the sides straight and softens the
+      // corners, as a square lamp-lit from straight above would.
+      const long a = std::lround(kPeak * falloff(ox) * falloff(oy));
+      if (a > 0) img.set(x, y, {0, 0, 0, static_cast<std::uint8_t>(a)});
+    }
+  return img;
 }
 
 }  // namespace assetgen

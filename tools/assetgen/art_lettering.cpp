@@ -11,23 +11,23 @@
 namespace assetgen {
 
 Image makeLetteringImage() {
-    Mask m(kLetteringCells * kLetteringCellWidth, kLetteringCellHeight);
-    for (int code = kLetteringFirst; code <= kLetteringLast; ++code) {
-        const char c = static_cast<char>(code);
-        const int x0 = (code - kLetteringFirst) * kLetteringCellWidth;
-        bool inked = false;
-        for (int y = 0; y < kLetteringCellHeight; ++y)
-            for (int x = 0; x < kLetteringCellWidth; ++x)
-                if (letteringInk(c, x, y)) {
-                    m.set(x0 + x, y);
-                    inked = true;
-                }
-        // Only the space is blank: any other empty cell is a character left out.
-        if (!inked && c != ' ') throw std::logic_error(std::string("no lettering for '") + c + "'");
-    }
-    Image img(m.width(), m.height());
-    m.paint(img, kWhite);
-    return img;
+  Mask m(kLetteringCells * kLetteringCellWidth, kLetteringCellHeight);
+  for (int code = kLetteringFirst; code <= kLetteringLast; ++code) {
+    const char c = static_cast<char>(code);
+    const int x0 = (code - kLetteringFirst) * kLetteringCellWidth;
+    bool inked = false;
+    for (int y = 0; y < kLetteringCellHeight; ++y)
+      for (int x = 0; x < kLetteringCellWidth; ++x)
+        if (letteringInk(c, x, y)) {
+          m.set(x0 + x, y);
+          inked = true;
+        }
+    // Only the space is blank: any other empty cell is a character left out.
+    if (!inked && c != ' ') throw std::logic_error(std::string("no lettering for '") + c + "'");
+  }
+  Image img(m.width(), m.height());
+  m.paint(img, kWhite);
+  return img;
 }
 
 }  // namespace assetgen

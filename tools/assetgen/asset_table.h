@@ -13,23 +13,23 @@
 namespace assetgen {
 
 struct ImageLayout {
-    int width, height;
-    int cellWidth, cellHeight, cells;
-    double handleX, handleY;  // in a cell
-    std::function<Image()> make;
+  int width, height;
+  int cellWidth, cellHeight, cells;
+  double handleX, handleY;  // in a cell
+  std::function<Image()> make;
 };
 
 struct SoundFormat {
-    int channels;
-    long frames;
-    long bitrate;
+  int channels;
+  long frames;
+  long bitrate;
 };
 
 struct AssetEntry {
-    const char* name;
-    bool isImage;
-    ImageLayout image;  // when isImage
-    SoundFormat sound;  // otherwise
+  const char* name;
+  bool isImage;
+  ImageLayout image;  // when isImage
+  SoundFormat sound;  // otherwise
 };
 
 std::span<const AssetEntry> assetTable();

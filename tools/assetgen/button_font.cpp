@@ -22,8 +22,8 @@ constexpr std::array kGlyphs{
 }  // namespace
 
 const BitmapFont& buttonFont() {
-    static const BitmapFont font(7, kGlyphs);
-    return font;
+  static const BitmapFont font(7, kGlyphs);
+  return font;
 }
 
 }  // namespace assetgen

@@ -60,8 +60,8 @@ constexpr std::array kGlyphs{
 }  // namespace
 
 const BitmapFont& labelFont() {
-    static const BitmapFont font(6, kGlyphs);
-    return font;
+  static const BitmapFont font(6, kGlyphs);
+  return font;
 }
 
 }  // namespace assetgen

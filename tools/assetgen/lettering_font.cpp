@@ -39,8 +39,8 @@ constexpr std::array kMarks{
 };
 
 const BitmapFont& marks() {
-    static const BitmapFont font(kLetteringCellHeight, kMarks);
-    return font;
+  static const BitmapFont font(kLetteringCellHeight, kMarks);
+  return font;
 }
 
 char capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -48,9 +48,9 @@ char capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' +
 }  // namespace
 
 bool letteringInk(char c, int x, int y) {
-    if (x >= kLetteringCellWidth || y >= kLetteringCellHeight) return false;
-    if (marks().glyphWidth(c) > 0) return marks().ink(c, x, y);
-    return labelFont().ink(capital(c), x, y);
+  if (x >= kLetteringCellWidth || y >= kLetteringCellHeight) return false;
+  if (marks().glyphWidth(c) > 0) return marks().ink(c, x, y);
+  return labelFont().ink(capital(c), x, y);
 }
 
 }  // namespace assetgen

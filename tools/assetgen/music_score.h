@@ -12,31 +12,31 @@ inline constexpr int kStepsPerBar = 16;
 inline constexpr int kSteps = kBars * kStepsPerBar;
 
 struct ScoreNote {
-    int step;      // start, in sixteenths from the top of the loop
-    int length;    // in sixteenths
-    int pitch;     // MIDI note number
-    double level;  // 0..1
+  int step;      // start, in sixteenths from the top of the loop
+  int length;    // in sixteenths
+  int pitch;     // MIDI note number
+  double level;  // 0..1
 };
 
 enum class Drum { Kick, Snare, ClosedHat, OpenHat, Crash };
 
 struct DrumHit {
-    int step;
-    Drum drum;
-    double level;
+  int step;
+  Drum drum;
+  double level;
 };
 
 struct Chord {
-    int bass;                  // MIDI note of the root in the bass register
-    std::array<int, 3> voicing;  // close voicing around middle C for the pad
+  int bass;                    // MIDI note of the root in the bass register
+  std::array<int, 3> voicing;  // close voicing around middle C for the pad
 };
 
 struct Score {
-    std::array<Chord, kBars> chords;
-    std::vector<ScoreNote> melody;
-    std::vector<ScoreNote> bass;
-    std::vector<ScoreNote> arpeggio;
-    std::vector<DrumHit> drums;
+  std::array<Chord, kBars> chords;
+  std::vector<ScoreNote> melody;
+  std::vector<ScoreNote> bass;
+  std::vector<ScoreNote> arpeggio;
+  std::vector<DrumHit> drums;
 };
 
 const Score& menuScore();

@@ -14,11 +14,11 @@ namespace assetgen {
 std::vector<std::uint8_t> encodePng(const Image& img);
 
 struct PngInfo {
-    int width = 0;
-    int height = 0;
-    int bitDepth = 0;
-    int colorType = 0;
-    int interlace = 0;
+  int width = 0;
+  int height = 0;
+  int bitDepth = 0;
+  int colorType = 0;
+  int interlace = 0;
 };
 
 // Reads a PNG file as it is stored; the pixels are filled in only for 8-bit RGBA.

@@ -10,8 +10,10 @@ namespace assetgen {
 
 using Palette3 = std::array<Rgba, 3>;
 
-inline constexpr Palette3 kStartupColours{Rgba{255, 255, 255, 255}, Rgba{0, 0, 0, 255}, Rgba{127, 127, 127, 255}};
-inline constexpr Palette3 kOrangeColours{Rgba{242, 101, 34, 255}, Rgba{13, 0, 76, 255}, Rgba{0, 116, 107, 255}};
+inline constexpr Palette3 kStartupColours{Rgba{255, 255, 255, 255}, Rgba{0, 0, 0, 255},
+                                          Rgba{127, 127, 127, 255}};
+inline constexpr Palette3 kOrangeColours{Rgba{242, 101, 34, 255}, Rgba{13, 0, 76, 255},
+                                         Rgba{0, 116, 107, 255}};
 
 // The menu picture, cells 2, 1, 0 tinted with colours 2, 1, 0.
 Image previewMenu(const Image& menu, const Palette3& colours);

@@ -15,34 +15,34 @@ using Samples = std::vector<float>;
 
 // xorshift64*: fast, seeded, the same sequence everywhere.
 class Noise {
-public:
-    explicit Noise(std::uint64_t seed) : state_(seed ? seed : 0x9E3779B97F4A7C15ull) {}
-    // Uniform in [-1, 1).
-    double next();
-    // Uniform in [0, 1).
-    double unit() { return 0.5 * (next() + 1.0); }
+ public:
+  explicit Noise(std::uint64_t seed) : state_(seed ? seed : 0x9E3779B97F4A7C15ull) {}
+  // Uniform in [-1, 1).
+  double next();
+  // Uniform in [0, 1).
+  double unit() { return 0.5 * (next() + 1.0); }
 
-private:
-    std::uint64_t state_;
+ private:
+  std::uint64_t state_;
 };
 
 // An oscillator phase in cycles; advance by frequency / rate each sample.
 class Phase {
-public:
-    double value() const { return phase_; }
-    // Returns the phase before stepping.
-    double step(double freq) {
-        const double p = phase_;
-        inc_ = freq / kSampleRate;
-        phase_ += inc_;
-        if (phase_ >= 1.0) phase_ -= static_cast<double>(static_cast<long>(phase_));
-        return p;
-    }
-    double increment() const { return inc_; }
+ public:
+  double value() const { return phase_; }
+  // Returns the phase before stepping.
+  double step(double freq) {
+    const double p = phase_;
+    inc_ = freq / kSampleRate;
+    phase_ += inc_;
+    if (phase_ >= 1.0) phase_ -= static_cast<double>(static_cast<long>(phase_));
+    return p;
+  }
+  double increment() const { return inc_; }
 
-private:
-    double phase_ = 0.0;
-    double inc_ = 0.0;
+ private:
+  double phase_ = 0.0;
+  double inc_ = 0.0;
 };
 
 double sine(double phase);
@@ -55,23 +55,23 @@ double pulse(double phase, double inc, double duty);
 
 // Topology-preserving state-variable filter; the cutoff may change every sample.
 class Svf {
-public:
-    struct Out {
-        double low, band, high;
-    };
-    Out process(double x, double cutoff, double q);
+ public:
+  struct Out {
+    double low, band, high;
+  };
+  Out process(double x, double cutoff, double q);
 
-private:
-    double ic1_ = 0.0, ic2_ = 0.0;
+ private:
+  double ic1_ = 0.0, ic2_ = 0.0;
 };
 
 class OnePole {
-public:
-    double lowpass(double x, double cutoff);
-    double highpass(double x, double cutoff) { return x - lowpass(x, cutoff); }
+ public:
+  double lowpass(double x, double cutoff);
+  double highpass(double x, double cutoff) { return x - lowpass(x, cutoff); }
 
-private:
-    double z_ = 0.0;
+ private:
+  double z_ = 0.0;
 };
 
 // Linear attack then exponential decay with time constant tau (seconds).

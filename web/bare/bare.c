@@ -1,3 +1,5 @@
+// The JavaScript in EM_JS and EM_ASM is not C++, and the formatter would break it:
+// clang-format off
 /* The bare page: SDL2 opens a WebGL 1 canvas and audio, and every frame draws
  * one textured quad. It is the yardstick for the game's page: whatever start-up
  * time or CPU the game's page costs beyond this one is the game's own.
@@ -170,3 +172,4 @@ int main(void)
     emscripten_set_main_loop(frame, 0, 1);
     return 0;
 }
+// clang-format on

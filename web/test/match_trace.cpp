@@ -17,10 +17,10 @@
 #include "battle/level.h"
 #include "battle/shot.h"
 #include "battle/team.h"
-#include "screen/screen.h"
 #include "platform/draw/image.h"
 #include "platform/files/resources.h"
 #include "platform/sound/sound.h"
+#include "screen/screen.h"
 #include "tests/support/headless_game.h"
 
 namespace {
@@ -102,13 +102,16 @@ void PrintDecodedFiles() {
       Hash h;
       h.Int(image.Width());
       h.Int(image.Height());
-      for (int y = 0; y < image.Height(); ++y) h.Add(image.Row(y), static_cast<size_t>(image.Width()) * 4);
-      std::printf("image %.*s %016llx\n", label, name.data(), static_cast<unsigned long long>(h.Value()));
+      for (int y = 0; y < image.Height(); ++y)
+        h.Add(image.Row(y), static_cast<size_t>(image.Width()) * 4);
+      std::printf("image %.*s %016llx\n", label, name.data(),
+                  static_cast<unsigned long long>(h.Value()));
     } else {
       const platform::Pcm pcm = platform::DecodeVorbis(r->data, static_cast<size_t>(r->length));
       double sum = 0.0;
       for (const int16_t v : pcm.samples) sum += static_cast<double>(v) * v;
-      const double rms = pcm.samples.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(pcm.samples.size()));
+      const double rms =
+          pcm.samples.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(pcm.samples.size()));
       std::printf("sound %.*s %d %d %lld %.3f\n", label, name.data(), pcm.channels, pcm.rate,
                   static_cast<long long>(pcm.frames), rms);
     }
