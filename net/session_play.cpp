@@ -189,4 +189,10 @@ void InstallNetSession(std::shared_ptr<net::Session> session) {
     InstallFrameHook({});
 }
 
+void EndIfQuitRequested() {
+  InputState pending;
+  CurrentBackend().PumpEvents(pending);
+  if (pending.quitRequested) CurrentBackend().Exit(0);
+}
+
 }  // namespace platform

@@ -35,15 +35,6 @@ std::string NewJoinCode() {
   return code;
 }
 
-// A quit signal (SIGTERM, Ctrl+C) that comes while a partner is awaited ends the
-// program at once with status 0, as it does in every later phase; the waits ask
-// for it on every pass.
-void EndIfQuitRequested() {
-  InputState pending;
-  CurrentBackend().PumpEvents(pending);
-  if (pending.quitRequested) CurrentBackend().Exit(0);
-}
-
 // Returns the last notice, or empty.
 std::string PrintNotices(net::Session& s) {
   std::string last;

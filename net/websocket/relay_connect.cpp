@@ -29,14 +29,6 @@ constexpr int64_t kHandshakeNs = 15000000000;
 constexpr int kWaitMs = 50;
 constexpr const char* kRelayVariable = "ANTIPODES_RELAY_URL";
 
-// A quit signal (SIGTERM, Ctrl+C) while a partner is awaited ends the program
-// at once with status 0, as in every later phase.
-void EndIfQuitRequested() {
-  InputState pending;
-  CurrentBackend().PumpEvents(pending);
-  if (pending.quitRequested) CurrentBackend().Exit(0);
-}
-
 void Say(FILE* to, const std::string& line) {
   std::fprintf(to, "%s%s\n", to == stderr ? "antipodes: " : "", line.c_str());
   std::fflush(to);
