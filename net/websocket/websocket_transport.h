@@ -18,16 +18,9 @@
 
 #include "net/transport.h"
 #include "net/websocket/relay_protocol.h"
+#include "net/websocket/relay_url.h"
 
 namespace platform::net {
-
-// ws://HOST[:PORT][/PREFIX] or wss://...; the prefix defaults to /relay.
-struct RelayUrl {
-  bool tls = false;
-  std::string host, port, prefix;
-};
-// The relay's address, or nothing with the reason in `error`.
-std::optional<RelayUrl> ParseRelayUrl(std::string_view url, std::string& error);
 
 struct WebSocketOptions {
   std::string caFile;  // empty: the system's certificate store
