@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "net/input_record.h"
+#include "net/net_lobby.h"
 #include "net/net_status.h"
 #include "net/play.h"
 #include "platform/backend.h"
@@ -178,21 +179,41 @@ class SessionPlay final : public net::Play, public FrameInputSource {
 
 }  // namespace
 
+namespace {
+
+// What network play runs each frame, the set-up then the session: the frame
+// hook holds them (so each copy of the game in a test keeps its own), and
+// these name them for the next installation.
+struct Installed {
+  std::weak_ptr<NetLobby> lobby;
+  std::weak_ptr<SessionPlay> play;
+};
+Installed& Current() {
+  static Installed installed;
+  return installed;
+}
+
+void InstallHook(std::shared_ptr<NetLobby> lobby, std::shared_ptr<SessionPlay> play) {
+  Current() = {lobby, play};
+  if (!lobby && !play) return InstallFrameHook({});
+  InstallFrameHook([lobby, play] {
+    if (lobby) lobby->Pass(CurrentBackend().NowNs());
+    if (play) play->Service();
+  });
+}
+
+}  // namespace
+
 void InstallNetSession(std::shared_ptr<net::Session> session) {
   std::shared_ptr<SessionPlay> play =
       session ? std::make_shared<SessionPlay>(std::move(session)) : nullptr;
   net::InstalledPlay() = play;
   InstallFrameInputSource(play);
-  if (play)
-    InstallFrameHook([play] { play->Service(); });
-  else
-    InstallFrameHook({});
+  InstallHook(Current().lobby.lock(), play);
 }
 
-void EndIfQuitRequested() {
-  InputState pending;
-  CurrentBackend().PumpEvents(pending);
-  if (pending.quitRequested) CurrentBackend().Exit(0);
+void InstallNetLobby(std::shared_ptr<NetLobby> lobby) {
+  InstallHook(std::move(lobby), Current().play.lock());
 }
 
 }  // namespace platform

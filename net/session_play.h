@@ -10,10 +10,6 @@
 namespace platform {
 
 // Hands network play the session of a connected game (nullptr: none).
-// A quit signal (SIGTERM, Ctrl+C) that comes while a partner is awaited ends the
-// program at once with status 0, as it does in every later phase; every wait
-// for a partner (direct or through a relay) asks on each of its passes.
-void EndIfQuitRequested();
 void InstallNetSession(std::shared_ptr<net::Session> session);
 
 }  // namespace platform

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "net/enet/enet_transport.h"
+#include "net/net_lobby.h"
 #include "net/net_setup.h"
 #include "net/net_status.h"
 #include "net/session.h"
@@ -25,7 +26,6 @@ namespace {
 // lossy link ENet's connection and the first hellos may each be lost and resent
 // with a growing back-off, which has taken more than 5 s at 25% loss.
 constexpr int64_t kHandshakeNs = 15000000000;
-constexpr int kServiceMs = 5;
 
 std::string NewJoinCode() {
   std::random_device device;
@@ -33,19 +33,6 @@ std::string NewJoinCode() {
   for (size_t i = 0; i < net::kCodeLength; ++i)
     code.push_back(net::kCodeAlphabet[device() % net::kCodeAlphabet.size()]);
   return code;
-}
-
-// Returns the last notice, or empty.
-std::string PrintNotices(net::Session& s) {
-  std::string last;
-  for (std::string& line : s.TakeNotices()) {
-    std::fprintf(stderr, "antipodes: %s\n", line.c_str());
-    last = std::move(line);
-  }
-  for (const std::string& line : s.TakeNews()) std::printf("%s\n", line.c_str());
-  std::fflush(stderr);
-  std::fflush(stdout);
-  return last;
 }
 
 std::string JoinCommands(const std::vector<std::string>& addresses, int port,
@@ -84,6 +71,119 @@ std::vector<std::string> OwnAddresses() {
   return found;
 }
 
+// The host's set-up: one session throughout. It lets a refused copy go and
+// waits for the next itself, and after a partner has left it waits for
+// another (its news says so); this drops a copy that connects and says nothing.
+class HostLobby final : public NetLobby {
+ public:
+  HostLobby(std::shared_ptr<net::EnetTransport> t, std::string code)
+      : transport_(std::move(t)), code_(std::move(code)) {
+    session_ = std::make_shared<net::Session>(net::Role::kHost, code_, transport_);
+  }
+  const std::shared_ptr<net::Session>& session() const { return session_; }
+
+  void Pass(int64_t now) override {
+    net::EnetTransport& t = *transport_;
+    const bool connected = session_->Connected();
+    if (connected && !announced_) {
+      announced_ = true;
+      // A later partner's arrival is the session's news.
+      if (!joinedBefore_) std::printf("A player has joined from %s.\n", who_.c_str());
+      joinedBefore_ = true;
+      std::fflush(stdout);
+      SetNetStatus(NetStatusKind::kConnected, "a player has joined from " + who_, code_);
+    } else if (!connected && announced_) {
+      // The session has told why (its notice is on the screen): the next may join.
+      announced_ = false;
+      peerSince_ = -1;
+      SetNetStatus(NetStatusKind::kWaiting,
+                   CurrentNetStatus().text + ": waiting for another player", code_);
+    }
+    if (connected) return;
+    // A copy may connect and say who it is within one service.
+    const bool refused = t.Peer() == nullptr && peerSince_ >= 0;
+    if (t.HasPeer() && peerSince_ < 0) {
+      peerSince_ = now;
+      who_ = t.PeerAddress();
+    }
+    if (refused) {
+      std::fprintf(stderr, "antipodes: (that was %s); still waiting\n", who_.c_str());
+      peerSince_ = -1;
+    } else if (peerSince_ >= 0 && now - peerSince_ > kHandshakeNs) {
+      std::fprintf(stderr, "antipodes: a connection from %s said nothing and was dropped\n",
+                   who_.c_str());
+      t.DropPeer();
+      peerSince_ = -1;
+    }
+  }
+
+ private:
+  std::shared_ptr<net::EnetTransport> transport_;
+  std::string code_;
+  std::shared_ptr<net::Session> session_;
+  bool announced_ = false;  // the partner's arrival was told
+  bool joinedBefore_ = false;
+  int64_t peerSince_ = -1;  // when the copy now in the handshake connected
+  std::string who_;
+};
+
+// The joiner's set-up: the handshake, then nothing more to do. A refusal or a
+// host that never answers is told, and the game goes on alone.
+class JoinLobby final : public NetLobby {
+ public:
+  JoinLobby(std::shared_ptr<net::EnetTransport> t, std::string code, std::string where, int64_t now)
+      : transport_(std::move(t)), where_(std::move(where)), start_(now) {
+    session_ = std::make_shared<net::Session>(net::Role::kJoiner, std::move(code), transport_);
+  }
+  const std::shared_ptr<net::Session>& session() const { return session_; }
+
+  void Pass(int64_t now) override {
+    reached_ = reached_ || transport_->HasPeer();
+    switch (session_->link()) {
+      case net::Link::kConnected:
+        std::printf("Joined the game at %s.\n", where_.c_str());
+        std::fflush(stdout);
+        SetNetStatus(NetStatusKind::kConnected, "joined the game at " + where_);
+        return Done();
+      case net::Link::kRefused:
+        // The session's notice (the host's reason) is on the terminal and the screen.
+        SetNetStatus(NetStatusKind::kRefused, CurrentNetStatus().text.empty()
+                                                  ? "the host refused"
+                                                  : CurrentNetStatus().text);
+        return GiveUp();
+      case net::Link::kHandshake:
+      case net::Link::kGone:
+        break;
+    }
+    // A host's refusal may come with its disconnection, in one service: the
+    // session reads what arrived before it hears of the close, so a close
+    // counts from the next pass.
+    if (closedSeen_ || now - start_ > kHandshakeNs || session_->link() == net::Link::kGone) {
+      const std::string why = reached_ ? "the game at " + where_ + " did not answer as Antipodes"
+                                       : "no game is waiting at " + where_;
+      std::fprintf(stderr, "antipodes: %s\n", why.c_str());
+      SetNetStatus(NetStatusKind::kRefused, why);
+      return GiveUp();
+    }
+    closedSeen_ = transport_->Closed();
+  }
+
+ private:
+  // Connected: the session goes on by itself.
+  void Done() { InstallNetLobby(nullptr); }
+  void GiveUp() {
+    InstallNetSession(nullptr);
+    InstallNetLobby(nullptr);
+  }
+
+  std::shared_ptr<net::EnetTransport> transport_;
+  std::string where_;
+  int64_t start_;
+  std::shared_ptr<net::Session> session_;
+  bool reached_ = false;     // ENet's own connection was made
+  bool closedSeen_ = false;  // the link closed while the handshake was on
+};
+
 }  // namespace
 
 bool ValidJoinCode(std::string_view code) { return net::ValidCode(code); }
@@ -101,40 +201,10 @@ int HostNetGame(int port) {
   std::printf("%s", JoinCommands(OwnAddresses(), t->Port(), code).c_str());
   std::fflush(stdout);
   SetNetStatus(NetStatusKind::kWaiting, "waiting for the other player", code);
-  // One session throughout: after a refusal it lets that copy go and waits for
-  // the next itself. A copy that connects and says nothing is dropped in time.
-  auto session = std::make_shared<net::Session>(net::Role::kHost, code, t);
-  int64_t peerSince = -1;
-  std::string who;
-  for (;;) {  // one pass of the wait
-    EndIfQuitRequested();
-    const int64_t now = CurrentBackend().NowNs();
-    session->Service(now);
-    // A copy may connect and say who it is within one service.
-    const bool refused = t->Peer() == nullptr && peerSince >= 0;
-    if (t->HasPeer() && peerSince < 0) {
-      peerSince = now;
-      who = t->PeerAddress();
-    }
-    PrintNotices(*session);
-    if (session->Connected()) {
-      std::printf("A player has joined from %s.\n", who.c_str());
-      std::fflush(stdout);
-      SetNetStatus(NetStatusKind::kConnected, "a player has joined from " + who, code);
-      InstallNetSession(session);
-      return 0;
-    }
-    if (refused) {
-      std::fprintf(stderr, "antipodes: (that was %s); still waiting\n", who.c_str());
-      peerSince = -1;
-    } else if (peerSince >= 0 && now - peerSince > kHandshakeNs) {
-      std::fprintf(stderr, "antipodes: a connection from %s said nothing and was dropped\n",
-                   who.c_str());
-      t->DropPeer();
-      peerSince = -1;
-    }
-    t->Wait(peerSince >= 0 ? kServiceMs : 100);
-  }
+  auto lobby = std::make_shared<HostLobby>(t, code);
+  InstallNetSession(lobby->session());
+  InstallNetLobby(lobby);
+  return 0;
 }
 
 int JoinNetGame(const std::string& host, int port, const std::string& code) {
@@ -145,40 +215,13 @@ int JoinNetGame(const std::string& host, int port, const std::string& code) {
     return 1;
   }
   const std::string where = host + ":" + std::to_string(port);
+  std::printf("Connecting to %s...\n", where.c_str());
+  std::fflush(stdout);
   SetNetStatus(NetStatusKind::kConnecting, "connecting to " + where);
-  auto session = std::make_shared<net::Session>(net::Role::kJoiner, code, t);
-  const int64_t start = CurrentBackend().NowNs();
-  bool reached = false;  // ENet's own connection was made
-  // A host's refusal may come with its disconnection, in one service: the
-  // session reads what arrived before it hears of the close.
-  while (session->link() == net::Link::kHandshake &&
-         CurrentBackend().NowNs() - start < kHandshakeNs) {  // one pass of the wait
-    EndIfQuitRequested();
-    reached = reached || t->HasPeer();
-    session->Service(CurrentBackend().NowNs());
-    if (t->Closed() && session->link() == net::Link::kHandshake) break;
-    t->Wait(kServiceMs);
-  }
-  const std::string refusal = PrintNotices(*session);
-  switch (session->link()) {
-    case net::Link::kConnected:
-      std::printf("Joined the game at %s.\n", where.c_str());
-      std::fflush(stdout);
-      SetNetStatus(NetStatusKind::kConnected, "joined the game at " + where);
-      InstallNetSession(session);
-      return 0;
-    case net::Link::kRefused:
-      SetNetStatus(NetStatusKind::kRefused, refusal.empty() ? "the host refused" : refusal);
-      return 1;
-    case net::Link::kHandshake:
-    case net::Link::kGone:
-      break;
-  }
-  const std::string why = reached ? "the game at " + where + " did not answer as Antipodes"
-                                  : "no game is waiting at " + where;
-  std::fprintf(stderr, "antipodes: %s\n", why.c_str());
-  SetNetStatus(NetStatusKind::kRefused, why);
-  return 1;
+  auto lobby = std::make_shared<JoinLobby>(t, code, where, CurrentBackend().NowNs());
+  InstallNetSession(lobby->session());
+  InstallNetLobby(lobby);
+  return 0;
 }
 
 }  // namespace platform

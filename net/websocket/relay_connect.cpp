@@ -6,13 +6,14 @@
 #include <memory>
 #include <string>
 
+#include "net/net_lobby.h"
 #include "net/net_setup.h"
+#include "net/net_status.h"
 #include "net/session.h"
 #include "net/session_play.h"
 #include "net/websocket/relay_link.h"
 #include "net/websocket/websocket_transport.h"
 #include "platform/backend.h"
-#include "platform/input/input_state.h"
 
 #ifndef ANTIPODES_RELAY_URL
 #error "the build names the default relay (the CMake setting ANTIPODES_RELAY_URL)"
@@ -24,18 +25,11 @@ namespace {
 // The relay pairs the seats; the sessions' handshake then goes over TCP, one
 // round trip, unless the relay or the other copy has stalled.
 constexpr int64_t kHandshakeNs = 15000000000;
-// Each pass of a wait: the transport runs this long at most, or until
-// something arrives; the quit check comes between passes.
-constexpr int kWaitMs = 50;
 constexpr const char* kRelayVariable = "ANTIPODES_RELAY_URL";
 
 void Say(FILE* to, const std::string& line) {
   std::fprintf(to, "%s%s\n", to == stderr ? "antipodes: " : "", line.c_str());
   std::fflush(to);
-}
-
-void PrintNotices(net::Session& s) {
-  for (const std::string& line : s.TakeNotices()) Say(stderr, line);
 }
 
 // The relay to use: the one named, the environment's, or the build's.
@@ -52,71 +46,144 @@ std::optional<net::RelayUrl> ChooseRelay(const std::string& named, std::string& 
   return relay;
 }
 
-// Waits until the relay has paired the room's two seats; false (said why)
-// when it closed first. `onOpen` runs on each pass while the room waits.
-template <class OnPass>
-bool WaitForPartner(net::WebSocketTransport& t, OnPass onPass) {
-  while (t.state() != net::WebSocketTransport::State::kPaired) {
-    EndIfQuitRequested();
-    if (t.Closed()) {
-      Say(stderr, t.CloseReason());
-      return false;
-    }
-    onPass();
-    t.Wait(kWaitMs);
-  }
-  return true;
+// Says how the link to the relay ended, on the terminal and the screen, once.
+void SayClosed(const std::string& why) {
+  Say(stderr, why);
+  SetNetStatus(NetStatusKind::kEnded, why);
 }
 
-// The sessions' handshake over the paired link, then network play installed.
-int Meet(net::Role role, const std::string& code,
-         const std::shared_ptr<net::WebSocketTransport>& t) {
-  auto session = std::make_shared<net::Session>(role, code, t);
-  const int64_t start = CurrentBackend().NowNs();
-  while (session->link() == net::Link::kHandshake &&
-         CurrentBackend().NowNs() - start < kHandshakeNs) {
-    EndIfQuitRequested();
-    session->Service(CurrentBackend().NowNs());
-    if (t->Closed()) break;
-    t->Wait(kWaitMs);
+// One seat at the relay as the game runs: the room asked for or joined, the
+// sessions' handshake once the relay has paired the seats, then the session
+// alone. The host's seat makes a new room when its partner has left, so the
+// next player can join by a new link; a joiner's seat ends with its room.
+class RoomLobby final : public NetLobby {
+ public:
+  RoomLobby(net::Role role, net::RelayUrl relay, std::string shown, std::string caFile,
+            std::string code)
+      : role_(role),
+        relay_(std::move(relay)),
+        shown_(std::move(shown)),
+        caFile_(std::move(caFile)),
+        code_(std::move(code)) {}
+
+  // Opens the seat; false (said why) when the address or certificates are unusable.
+  bool Open() {
+    std::string error;
+    transport_ = role_ == net::Role::kHost
+                     ? net::WebSocketTransport::CreateRoom(relay_, {caFile_}, error)
+                     : net::WebSocketTransport::JoinRoom(relay_, code_, {caFile_}, error);
+    if (!transport_) {
+      SayClosed(error);
+      return false;
+    }
+    told_ = false;
+    session_.reset();
+    pairedAt_ = -1;
+    if (role_ == net::Role::kHost) {
+      Say(stdout, "Asking the relay at " + shown_ + " for a room...");
+      SetNetStatus(NetStatusKind::kConnecting, "connecting to " + shown_);
+    } else {
+      Say(stdout, "Joining room " + net::FormatRoomCode(code_) + "...");
+      SetNetStatus(NetStatusKind::kConnecting, "connecting to room " + net::FormatRoomCode(code_));
+    }
+    return true;
   }
-  PrintNotices(*session);
-  if (session->link() != net::Link::kConnected) {
-    Say(stderr,
-        t->Closed() ? t->CloseReason() : "the other player's copy did not answer as Antipodes");
-    return 1;
+
+  void Pass(int64_t now) override {
+    net::WebSocketTransport& t = *transport_;
+    t.Service();
+    if (role_ == net::Role::kHost && !told_ && !t.RoomCode().empty()) TellRoom();
+    if (t.state() == net::WebSocketTransport::State::kPaired && !session_) Meet(now);
+    if (session_ && session_->Connected() && !announced_) {
+      announced_ = true;
+      Say(stdout, role_ == net::Role::kHost ? "A player has joined the room." : "Joined the room.");
+      SetNetStatus(NetStatusKind::kConnected, "connected");
+    }
+    if (session_ && !announced_ && now - pairedAt_ > kHandshakeNs) {
+      Say(stderr, "the other player's copy did not answer as Antipodes");
+      return End("the other player's copy did not answer as Antipodes");
+    }
+    const bool over = t.Closed() || (session_ && (session_->link() == net::Link::kRefused ||
+                                                  session_->link() == net::Link::kGone));
+    if (!over) return;
+    // The session has said why when it was its own doing; else the relay's words.
+    const bool partnerLeft = t.RelayReason() == net::RelayClose::kOtherLeft ||
+                             (session_ && session_->link() == net::Link::kGone && !t.Closed());
+    std::string why = t.Closed() ? t.CloseReason() : std::string();
+    if (session_ && announced_ && CurrentNetStatus().kind == NetStatusKind::kEnded)
+      why = CurrentNetStatus().text;  // the session's notice, already told
+    else if (!why.empty())
+      Say(stderr, why);
+    if (why.empty()) why = "the other player has left";
+    if (role_ == net::Role::kHost && announced_ && partnerLeft) {
+      // A new room for the next player: the old one ended with its seat. The
+      // old session stays installed until the next partner comes, so that a
+      // match it was running ends on the game's next frame, as any lost link does.
+      announced_ = false;
+      leftWords_ = why;
+      if (!Open()) return End(why);
+      return;
+    }
+    End(why);
   }
-  Say(stdout, role == net::Role::kHost ? "A player has joined the room." : "Joined the room.");
-  InstallNetSession(session);
+
+ private:
+  void TellRoom() {
+    told_ = true;
+    const std::string code = transport_->RoomCode();
+    const std::string link = net::RoomLink(relay_, code);
+    Say(stdout, "Antipodes is waiting for a player in room " + net::FormatRoomCode(code) + ".");
+    if (!link.empty()) Say(stdout, "Room link: " + link);
+    Say(stdout, "The other player opens the link in a browser, or runs: antipodes --join " +
+                    (link.empty() ? net::FormatRoomCode(code) + " --relay " + shown_ : link));
+    SetNetStatus(NetStatusKind::kWaiting,
+                 leftWords_.empty() ? "waiting for the other player"
+                                    : leftWords_ + ": waiting for another player",
+                 net::FormatRoomCode(code));
+  }
+
+  // The relay has paired the seats: the sessions' handshake over the link.
+  void Meet(int64_t now) {
+    const std::string code = role_ == net::Role::kHost ? transport_->RoomCode() : code_;
+    session_ = std::make_shared<net::Session>(role_, code, transport_);
+    pairedAt_ = now;
+    InstallNetSession(session_);
+  }
+
+  // Back to local play, the last words left on the screen. A session that has
+  // ended stays installed: a match it ran ends on the game's next frame, and
+  // it answers as a game alone from then on.
+  void End(const std::string& why) {
+    InstallNetLobby(nullptr);
+    SetNetStatus(NetStatusKind::kEnded, why);
+  }
+
+  net::Role role_;
+  net::RelayUrl relay_;
+  std::string shown_, caFile_, code_;
+  std::shared_ptr<net::WebSocketTransport> transport_;
+  std::shared_ptr<net::Session> session_;
+  bool told_ = false;       // the room's code and link were told
+  bool announced_ = false;  // the partner's arrival was told
+  int64_t pairedAt_ = -1;
+  std::string leftWords_;  // why the last partner went, shown while the next is awaited
+};
+
+int StartRoom(net::Role role, const net::RelayUrl& relay, const std::string& shown,
+              const std::string& caFile, const std::string& code) {
+  auto lobby = std::make_shared<RoomLobby>(role, relay, shown, caFile, code);
+  if (!lobby->Open()) return 2;
+  InstallNetLobby(lobby);
   return 0;
 }
 
 }  // namespace
 
 int HostOnlineGame(const std::string& relayUrl, const std::string& caFile) {
-  std::string shown, error;
+  std::string shown;
   const std::optional<net::RelayUrl> relay = ChooseRelay(relayUrl, shown);
   if (!relay) return 2;
-  std::shared_ptr<net::WebSocketTransport> t =
-      net::WebSocketTransport::CreateRoom(*relay, {caFile}, error);
-  if (!t) {
-    Say(stderr, error);
-    return 2;
-  }
-  Say(stdout, "Asking the relay at " + shown + " for a room...");
-  bool told = false;
-  const bool paired = WaitForPartner(*t, [&] {
-    if (told || t->RoomCode().empty()) return;
-    told = true;
-    const std::string code = t->RoomCode();
-    const std::string link = net::RoomLink(*relay, code);
-    Say(stdout, "Antipodes is waiting for a player in room " + net::FormatRoomCode(code) + ".");
-    if (!link.empty()) Say(stdout, "Room link: " + link);
-    Say(stdout, "The other player opens the link in a browser, or runs: antipodes --join " +
-                    (link.empty() ? net::FormatRoomCode(code) + " --relay " + shown : link));
-  });
-  if (!paired) return 1;
-  return Meet(net::Role::kHost, t->RoomCode(), t);
+  return StartRoom(net::Role::kHost, *relay, shown, caFile, {});
 }
 
 int JoinOnlineGame(const std::string& invitation, const std::string& relayUrl,
@@ -135,15 +202,7 @@ int JoinOnlineGame(const std::string& invitation, const std::string& relayUrl,
   std::optional<net::RelayUrl> relay = invite->relay;
   if (!relay) relay = ChooseRelay(relayUrl, shown);
   if (!relay) return 2;
-  std::shared_ptr<net::WebSocketTransport> t =
-      net::WebSocketTransport::JoinRoom(*relay, invite->code, {caFile}, error);
-  if (!t) {
-    Say(stderr, error);
-    return 2;
-  }
-  Say(stdout, "Joining room " + net::FormatRoomCode(invite->code) + "...");
-  if (!WaitForPartner(*t, [] {})) return 1;
-  return Meet(net::Role::kJoiner, invite->code, t);
+  return StartRoom(net::Role::kJoiner, *relay, shown, caFile, invite->code);
 }
 
 }  // namespace platform

@@ -9,7 +9,8 @@ namespace platform {
 void InstallFrameHook(std::function<void()> hook) { Layer().frameHook = std::move(hook); }
 
 void RunFrameHook() {
-  if (Layer().frameHook) Layer().frameHook();
+  // A copy: the hook may install another while it runs.
+  if (const std::function<void()> hook = Layer().frameHook) hook();
 }
 
 }  // namespace platform

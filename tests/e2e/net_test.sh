@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Two copies of the real game on 127.0.0.1, each under its own X server: a wrong
-# join code is refused, the right one joins, the two-player plate clicked on one
+# join code is refused (the joiner says so in its window, and plays alone), the right one joins, the two-player plate clicked on one
 # side starts the match on both (the same field, each screen turned for its own
 # team), FIRE by the player on turn shows on both, Escape on one side brings both
 # back to the menu, and a copy killed with SIGKILL brings the other to its menu
@@ -8,7 +8,7 @@
 # stopped past the 4 s of silence and resumed, that copy learns at once that the
 # host gave up on it. Each window says in words, below the field, that the other
 # player has joined, nothing in a match, and that the other player is lost.
-# While the game has its player, a third copy is told so at once. Also: a wrong
+# While the game has its player, a third copy is told so at once, in its window. Also: a wrong
 # argument prints the usage line and exits with 2, an IPv6 address and a
 # malformed join code say what is wrong, and the host names its own addresses.
 set -uo pipefail
@@ -63,10 +63,7 @@ note "the host offers $ADDR"
 
 WRONG=222222
 [ "$CODE" = "$WRONG" ] && WRONG=333333
-on join env "${ENVS[@]}" "$GAME" --join "127.0.0.1:$PORT" "$WRONG" >/dev/null 2>"$E2E_TMP/wrong.err"
-status=$?
-[ "$status" = 1 ] || fail "a wrong code exited with $status: $(cat "$E2E_TMP/wrong.err")"
-grep -q "refused the join code" "$E2E_TMP/wrong.err" || fail "the joiner did not say why: $(cat "$E2E_TMP/wrong.err")"
+told_at_menu "refused the join code" --join "127.0.0.1:$PORT" "$WRONG"
 host_refused() { grep -q "wrong join code" "$E2E_TMP/host.err"; }
 wait_for 5 "the host's word on the wrong code" host_refused
 alive "$HOST_PID" || fail "the host ended after refusing a code"
@@ -89,16 +86,6 @@ on host xdotool mousemove 20 20 click 1  # cut the intros short
 on join xdotool mousemove 20 20 click 1
 wait_for 20 "the host's menu" menu_on host
 wait_for 20 "the joiner's menu" menu_on join
-# status_shown NAME: the photograph shows words in the band just below the field,
-# where the status line goes on this screen (scale 1, 184 pixels below the field):
-# pixels of the lettering's colour, white or black against the clear colour. The
-# field's shadow reaches into the band in a match, but is never that colour.
-status_shown() {
-  local r g b ink="255 255 255"
-  read -r r g b <<<"$(bg_colour "$1")"
-  [ $((r * 299 + g * 587 + b * 114)) -gt 127000 ] && ink="0 0 0"
-  [ "$(count_colour "$1" 312 586 711 620 "$ink")" -gt 20 ]
-}
 status_shown menu-host || fail "the host's menu does not say a player has joined"
 status_shown menu-join || fail "the joiner's menu does not say it has joined"
 
@@ -136,10 +123,7 @@ note "pixels that differ: $differ turned, $same_as_upright as shown"
 [ "$same_as_upright" -gt "$differ" ] || fail "the two screens are not turned against each other"
 
 # --- a third copy is told at once that the game has its player -----------------------------
-on join env "${ENVS[@]}" "$GAME" --join "127.0.0.1:$PORT" "$CODE" >/dev/null 2>"$E2E_TMP/third.err"
-status=$?
-[ "$status" = 1 ] || fail "a third copy exited with $status: $(cat "$E2E_TMP/third.err")"
-grep -q "that game already has a player" "$E2E_TMP/third.err" || fail "the third copy was not told: $(cat "$E2E_TMP/third.err")"
+told_at_menu "that game already has a player" --join "127.0.0.1:$PORT" "$CODE"
 
 # --- FIRE by the player on turn shows on both screens ------------------------------------
 # Each clicks FIRE on the bar at the bottom of their own screen; only the one on

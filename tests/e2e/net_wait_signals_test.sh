@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# A copy waiting for its partner ends at the first SIGTERM or Ctrl+C (SIGINT), with
-# status 0, as every other phase of the game does: a host nobody joins, and a
-# joiner whose host never answers (its own wait would give up only after 15 s,
-# with status 1). Each case waits until the process has taken the signals over
+# A copy waiting for its partner, its window open at its menu, ends at the first
+# SIGTERM or Ctrl+C (SIGINT), with status 0, as every other phase of the game
+# does: a host nobody joins, and a joiner whose host never answers (it would
+# give up asking only after 15 s, and play alone). Each case waits until the process has taken the signals over
 # and is waiting, sends one signal, and waits for it to end. About 2 s.
 #
 #   bash tests/e2e/net_wait_signals_test.sh BUILD/antipodes
 set -uo pipefail
 GAME=${1:?usage: net_wait_signals_test.sh path/to/antipodes}
 source "$(dirname "$0")/lib.sh"
-need awk
+need awk Xvfb
+start_x
 
 # catches SIG PID: whether the process has its own handler for signal number SIG.
 catches() {

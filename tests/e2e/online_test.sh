@@ -3,8 +3,10 @@
 # relay the test starts on 127.0.0.1: an unknown room code is refused in words,
 # the host's room link lets the other in, a third player on the full room is
 # refused, the two-player plate starts the same match on both, FIRE shows on
-# both, and the relay killed mid-match brings both back to their menus within
-# 5 s, each saying so. About 40 s.
+# both; the joiner killed mid-match brings the host back to its menu, waiting in
+# a new room whose link lets a new copy in; and the relay killed mid-match
+# brings both back to their menus within 5 s, each saying so. The copies
+# turned away say why in their windows and play alone. About 50 s.
 set -uo pipefail
 GAME=${1:?usage: online_test.sh path/to/antipodes}
 RELAY=${RELAY:-$(dirname "$GAME")/relay/antipodes-relay}
@@ -34,22 +36,13 @@ wait_for 10 "the relay to listen" relay_listens
 URL="ws://127.0.0.1:$(sed -n 's/.*listening on 127\.0\.0\.1:\([0-9]*\).*/\1/p' "$E2E_TMP/relay.log" | head -n 1)/relay"
 note "relay at $URL"
 
-# --- words before any window: an unknown room, no relay there ------------------------------
-refused() {  # refused WORDS ARGS...: the game exits with 1 and says WORDS
-  local words=$1 status
-  shift
-  env "${ENVS[@]}" "$GAME" "$@" >/dev/null 2>"$E2E_TMP/refused.err"
-  status=$?
-  [ "$status" = 1 ] || fail "'$*' exited with $status: $(cat "$E2E_TMP/refused.err")"
-  grep -q "$words" "$E2E_TMP/refused.err" || fail "'$*' did not say '$words': $(cat "$E2E_TMP/refused.err")"
-  [ "$(wc -l <"$E2E_TMP/refused.err")" = 1 ] || fail "'$*' said more than one line: $(cat "$E2E_TMP/refused.err")"
-}
-refused "no such room" --join 0Z7QX2MVT9 --relay "$URL"
-ANTIPODES_RELAY_URL=$URL refused "no such room" --join 0z7qx-2mvt9
-refused "cannot reach the relay" --join "http://127.0.0.1:1/#room=0Z7QX2MVT9"
+# --- an unknown room, no relay there: said, and shown, and the game plays alone ------
+start_two_screens
+told_at_menu "no such room" --join 0Z7QX2MVT9 --relay "$URL"
+ANTIPODES_RELAY_URL=$URL told_at_menu "no such room" --join 0z7qx-2mvt9
+told_at_menu "cannot reach the relay" --join "http://127.0.0.1:1/#room=0Z7QX2MVT9"
 
 # --- a room: its link, and the other player in by it --------------------------------------------
-start_two_screens
 DISPLAY=$HOST_DISPLAY env "${ENVS[@]}" "$GAME" --online "$URL" >"$E2E_TMP/host.out" 2>"$E2E_TMP/host.err" &
 HOST_PID=$!
 host_said() { grep -q '^Room link: ' "$E2E_TMP/host.out"; }
@@ -71,8 +64,9 @@ menu_on() {  # menu_on SIDE: the side's faded-in menu is on screen; its view in 
 }
 joiner_window() { on join xdotool search --pid "$JOIN_PID" >/dev/null 2>&1; }
 wait_for 10 "the joiner's window" joiner_window
-grep -q "Joined the room" "$E2E_TMP/join.out" || fail "the joiner did not say it joined: $(cat "$E2E_TMP/join.out")"
-refused "room full" --join "$LINK"
+joiner_in() { grep -q "Joined the room" "$E2E_TMP/join.out"; }
+wait_for 10 "the joiner's word that it joined" joiner_in
+told_at_menu "room full" --join "$LINK"
 
 on host xdotool mousemove 20 20 click 1  # cut the intros short
 on join xdotool mousemove 20 20 click 1
@@ -112,6 +106,33 @@ changed() {  # changed SIDE: the field differs from its photograph before FIRE
 }
 wait_for 5 "the shot on the host's screen" changed host
 wait_for 5 "the shot on the joiner's screen" changed join
+
+# --- the joiner gone mid-match: the host, back at its menu, waits in a new room --------------------
+kill -KILL "$JOIN_PID"
+wait "$JOIN_PID" 2>/dev/null
+JOIN_PID=""
+host_new_room() { [ "$(grep -c '^Room link: ' "$E2E_TMP/host.out")" -ge 2 ]; }
+wait_for 10 "the host's new room" host_new_room
+grep -q "the other player has left" "$E2E_TMP/host.err" || fail "the host did not say its partner left: $(cat "$E2E_TMP/host.err")"
+LINK2=$(sed -n 's/^Room link: //p' "$E2E_TMP/host.out" | tail -n 1)
+[ "$LINK2" != "$LINK" ] || fail "the new room has the old room's link"
+host_waits_again() {
+  alive "$HOST_PID" || fail "the host ended: $(tail -n 5 "$E2E_TMP/host.err")"
+  snap host again && menu_view again >/dev/null && status_shown again
+}
+wait_for 10 "the host's menu, saying it waits again" host_waits_again
+note "the host waits again at $LINK2"
+DISPLAY=$JOIN_DISPLAY env "${ENVS[@]}" "$GAME" --join "$LINK2" >"$E2E_TMP/join.out" 2>"$E2E_TMP/join.err" &
+JOIN_PID=$!
+host_took_another() { [ "$(grep -c '^A player has joined the room' "$E2E_TMP/host.out")" -ge 2 ]; }
+wait_for 10 "the host's word of the new player" host_took_another
+wait_for 10 "the new joiner's window" joiner_window
+on join xdotool mousemove 20 20 click 1
+wait_for 20 "the new joiner's menu" menu_on join
+p=$(canvas_px 200 292 "$ROT_join")
+on join click ${p% *} ${p#* }
+wait_for 5 "the new match on the host" in_match host
+wait_for 5 "the new match on the joiner" in_match join
 
 # --- the relay killed mid-match: both back at their menus within 5 s, saying so ----------------------
 kill -KILL "$RELAY_PID"
