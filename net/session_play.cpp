@@ -204,10 +204,47 @@ void InstallHook(std::shared_ptr<NetLobby> lobby, std::shared_ptr<SessionPlay> p
 
 }  // namespace
 
+namespace {
+
+// What answers the game for the rest of a networked match whose session was
+// taken away (the player left the room): the match ends at its next frame, as
+// a lost link ends it, instead of going on as a local one. Then it answers as
+// a game alone.
+class EndedPlay final : public net::Play {
+ public:
+  explicit EndedPlay(int slot) : slot_(slot) {}
+  bool Connected() const override { return false; }
+  int LocalSlot() const override { return slot_; }
+  bool RequestMatch() override { return false; }
+  void PlayAlone(bool) override {}
+  bool TakeMatchStart(int64_t&) override { return false; }
+  bool InMatch() const override { return inMatch_; }
+  NetStep BeginFrame(bool, bool) override {
+    inMatch_ = false;
+    return NetStep::kEnded;
+  }
+  bool HashDue() const override { return false; }
+  bool FrameHeldAhead() const override { return false; }
+  bool EndFrame(bool, std::optional<uint32_t>) override { return inMatch_ = false; }
+  void Leave() override { inMatch_ = false; }
+  bool InputIsRemote() const override { return false; }
+  bool SenderViewAtRest() const override { return true; }
+
+ private:
+  int slot_;
+  bool inMatch_ = true;
+};
+
+}  // namespace
+
 void InstallNetSession(std::shared_ptr<net::Session> session) {
   std::shared_ptr<SessionPlay> play =
       session ? std::make_shared<SessionPlay>(std::move(session)) : nullptr;
-  net::InstalledPlay() = play;
+  const std::shared_ptr<net::Play>& before = net::InstalledPlay();
+  if (!play && before && before->InMatch())
+    net::InstalledPlay() = std::make_shared<EndedPlay>(before->LocalSlot());
+  else
+    net::InstalledPlay() = play;
   InstallFrameInputSource(play);
   InstallHook(Current().lobby.lock(), play);
 }

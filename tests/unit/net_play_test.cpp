@@ -12,6 +12,7 @@
 #include "battle/shot.h"
 #include "battle/team.h"
 #include "net/net_play.h"
+#include "net/session_play.h"
 #include "net/net_status.h"
 #include "net/session.h"
 #include "screen/screen.h"
@@ -286,6 +287,25 @@ TEST_F(NetMatchTest, AClosedConnectionIsNoticedAtOnce) {
   ASSERT_TRUE(d.RunUntil([&] { return d.joiner.With([] { return gameOn == 0; }); }, 5, Idle));
   EXPECT_NE(testing::internal::GetCapturedStderr().find("the other player has left"),
             std::string::npos);
+}
+
+TEST_F(NetMatchTest, ASessionTakenAwayMidMatchEndsTheMatchThere) {
+  testing::internal::CaptureStderr();
+  // The player leaves the room while the match runs: its copy is back at its
+  // menu at the next frame, never playing the match on as a local one.
+  d.joiner.With([] {
+    InstallNetSession(nullptr);
+    EXPECT_TRUE(NetInMatch());
+  });
+  d.Round(Idle);
+  d.joiner.With([] {
+    EXPECT_EQ(gameOn, 0);
+    EXPECT_FALSE(NetInMatch());
+    EXPECT_FALSE(NetConnected());
+  });
+  // The other side hears of it as of any copy that has gone.
+  ASSERT_TRUE(d.RunUntil([&] { return d.host.With([] { return gameOn == 0; }); }, 300, Idle));
+  testing::internal::GetCapturedStderr();
 }
 
 TEST_F(NetMatchTest, CopiesThatDisagreeEndTheMatchOutOfSync) {
