@@ -48,6 +48,9 @@ use_ccache() {
 use_ccache
 
 JOBS=$(nproc 2>/dev/null || echo 2)
+# The two sanitizer trees build side by side, each with half the cores: a
+# Beast file under a sanitizer takes up to 1.6 GB to compile.
+SANITIZER_JOBS=$((JOBS > 1 ? JOBS / 2 : 1))
 
 
 build() {  # build [CMAKE_OPTION...]
@@ -64,25 +67,28 @@ ASSETS=()
 # ctest runs, or ctest counts its tests as failed.
 UNIT_TARGETS=(antipodes_tests antipodes_enet_tests antipodes-relay antipodes_relay_tests antipodes_websocket_tests)
 
+# The test that plays the AddressSanitizer tree's game (it waits for that tree).
+AFTER_ASAN='^e2e\.random_input_test$'
+
 # The unit suite under AddressSanitizer and UndefinedBehaviorSanitizer, in
 # BUILD_DIR/asan: the same build the random-input test plays, so it is made once.
 asan_unit_tests() {
   local dir=$BUILD_DIR/asan
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DANTIPODES_SANITIZE=address -DANTIPODES_WERROR=ON \
     -DANTIPODES_TESTS=ON -DANTIPODES_BENCHMARKS=OFF "${CACHE_OPTIONS[@]}" "${ASSETS[@]}"
-  cmake --build "$dir" -j "$JOBS" --target antipodes "${UNIT_TARGETS[@]}"
+  cmake --build "$dir" -j "$SANITIZER_JOBS" --target antipodes "${UNIT_TARGETS[@]}"
   (cd "$dir" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest -L unit -j "$JOBS" --output-on-failure)
+    ctest -L unit -j "$SANITIZER_JOBS" --output-on-failure)
 }
 
 # Each phase of a test run, timed, for the table at the end (printed whether
 # the run passed or not). phase NAME COMMAND... runs a phase; beside NAME
 # COMMAND... starts one at the lowest priority beside the phases that follow
 # (a sanitizer tree compiling while the tests mostly wait for what the screen
-# shows), its output in a log, and wait_beside waits for it to end.
+# shows), its output in a log, and wait_beside NAME waits for it to end.
 RUN_START=$SECONDS
 PHASES=()
-BESIDE_PID="" BESIDE_NAME="" BESIDE_LOG="" BESIDE_T0=0
+declare -A BESIDE_PID=() BESIDE_LOG=() BESIDE_T0=()
 note_phase() {  # note_phase NAME START STATUS
   PHASES+=("$1|$(($2 - RUN_START))|$((SECONDS - $2))|$([ "$3" -eq 0 ] && echo ok || echo "failed ($3)")")
 }
@@ -95,32 +101,33 @@ phase() {
   return $status
 }
 beside() {
-  BESIDE_NAME=$1 BESIDE_T0=$SECONDS
+  local name=$1
   shift
-  BESIDE_LOG=$BUILD_DIR/beside-$(printf '%s' "$BESIDE_NAME" | tr -c 'a-z0-9' -).log
+  BESIDE_T0[$name]=$SECONDS
+  BESIDE_LOG[$name]=$BUILD_DIR/beside-$(printf '%s' "$name" | tr -c 'a-z0-9' -).log
   mkdir -p "$BUILD_DIR"
-  echo "== $BESIDE_NAME, beside what follows (its output: $BESIDE_LOG)"
-  ( renice -n 19 -p "$BASHPID" >/dev/null; "$@" ) >"$BESIDE_LOG" 2>&1 &
-  BESIDE_PID=$!
+  echo "== $name, beside what follows (its output: ${BESIDE_LOG[$name]})"
+  ( renice -n 19 -p "$BASHPID" >/dev/null; "$@" ) >"${BESIDE_LOG[$name]}" 2>&1 &
+  BESIDE_PID[$name]=$!
 }
-wait_beside() {
-  [ -n "$BESIDE_PID" ] || return 0
-  local status=0
-  wait "$BESIDE_PID" || status=$?
-  BESIDE_PID=""
-  note_phase "$BESIDE_NAME (beside)" "$BESIDE_T0" "$status"
+wait_beside() {  # wait_beside NAME
+  local name=$1 status=0
+  [ -n "${BESIDE_PID[$name]:-}" ] || return 0
+  wait "${BESIDE_PID[$name]}" || status=$?
+  unset "BESIDE_PID[$name]"
+  note_phase "$name (beside)" "${BESIDE_T0[$name]}" "$status"
   if [ $status -ne 0 ]; then
-    tail -n 80 "$BESIDE_LOG"
-    echo "$BESIDE_NAME failed: $BESIDE_LOG" >&2
+    tail -n 80 "${BESIDE_LOG[$name]}"
+    echo "$name failed: ${BESIDE_LOG[$name]}" >&2
   fi
   return $status
 }
 phase_table() {
   local status=$? row name start seconds result total=$((SECONDS - RUN_START))
-  if [ -n "$BESIDE_PID" ]; then
-    echo "waiting for $BESIDE_NAME to end"
-    wait_beside || true
-  fi
+  for name in "${!BESIDE_PID[@]}"; do
+    echo "waiting for $name to end"
+    wait_beside "$name" || true
+  done
   echo
   printf '%-36s %7s %7s  %s\n' "Phase" "Start" "Time" "Result"
   for row in "${PHASES[@]}"; do
@@ -144,17 +151,21 @@ case "${1:-}" in
     use_ccache
     phase "desktop build" build -DANTIPODES_WERROR=ON -DANTIPODES_WEB_TESTS=ON
     [ -d "$BUILD_DIR/generated/assets" ] && ASSETS=(-DANTIPODES_ASSET_DIR="$(cd "$BUILD_DIR/generated/assets" && pwd)")
-    # The sanitizer trees compile beside the browser build and the tests. The
-    # AddressSanitizer tree is done before the tests begin: the random-input
-    # test plays its game.
+    # The sanitizer trees compile beside the browser build and the tests, at
+    # the lowest priority: they take what the phases in front leave. The
+    # random-input test plays the AddressSanitizer tree's game, so it runs
+    # once that tree is done, after the other tests.
     beside "asan build + unit tests" asan_unit_tests
+    beside "tsan build + unit tests" env JOBS="$SANITIZER_JOBS" scripts/tsan.sh --part build "$BUILD_DIR/tsan" "${CACHE_OPTIONS[@]}" "${ASSETS[@]}"
     phase "web libraries" web/deps.sh
     # The browser build and everything its tests drive (chromium, puppeteer-core).
     phase "bare page + game page" env ANTIPODES_WERROR=ON web/test/prepare.sh
-    phase "wait for the asan tree" wait_beside
-    beside "tsan build + unit tests" scripts/tsan.sh --part build "$BUILD_DIR/tsan" "${CACHE_OPTIONS[@]}" "${ASSETS[@]}"
-    phase "tests (unit, e2e, web)" bash -c 'cd "$1" && ctest --output-on-failure -j "$2"' _ "$BUILD_DIR" "$JOBS"
-    phase "wait for the tsan tree" wait_beside
+    phase "tests (unit, e2e, web)" bash -c 'cd "$1" && ctest --output-on-failure -j "$2" -E "$3"' _ \
+      "$BUILD_DIR" "$JOBS" "$AFTER_ASAN"
+    phase "wait for the asan tree" wait_beside "asan build + unit tests"
+    phase "random input (asan game)" bash -c 'cd "$1" && ctest --output-on-failure -R "$2"' _ \
+      "$BUILD_DIR" "$AFTER_ASAN"
+    phase "wait for the tsan tree" wait_beside "tsan build + unit tests"
     phase "tsan game" scripts/tsan.sh --part game "$BUILD_DIR/tsan"
     ;;
   check)

@@ -18,7 +18,7 @@ if [ "${1:-}" = --part ]; then
 fi
 BUILD=${1:-$REPO/build/tsan}
 [ $# -gt 0 ] && shift
-JOBS=$(nproc 2>/dev/null || echo 2)
+JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}  # JOBS=N: the build.sh test run gives it half
 
 t0=$(date +%s)
 if [ "$part" != game ]; then
