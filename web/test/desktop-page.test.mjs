@@ -180,6 +180,8 @@ describe('the desktop game and a page meet by the desktop\'s room link and play'
     await desktopSays(() => desktop.err().includes('the other player has left'), '"the other player has left"');
     const links = await desktopSays(() => desktop.lines('Room link: ').length >= 2 && desktop.lines('Room link: '),
                                     'a new room link');
+    assert.equal(desktop.err().split('the other player has left').length - 1, 1,
+                 `said once on the terminal: ${desktop.err()}`);
     assert.notEqual(links[1], link, 'the new room\'s link');
     assert.match(links[1], /#room=[0-9A-HJKMNP-TV-Z]{10}$/);
     // Below the field why it waits again, and the new room's code on a line of its own.
