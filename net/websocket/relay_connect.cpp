@@ -109,10 +109,12 @@ class RoomLobby final : public NetLobby {
     // The session has said why when it was its own doing; else the relay's words.
     const bool partnerLeft = t.RelayReason() == net::RelayClose::kOtherLeft ||
                              (session_ && session_->link() == net::Link::kGone && !t.Closed());
+    // A session still connected sees the link closed on this frame's service
+    // and tells it then (its notice): said here too, the line came twice.
     std::string why = t.Closed() ? t.CloseReason() : std::string();
     if (session_ && announced_ && CurrentNetStatus().kind == NetStatusKind::kEnded)
       why = CurrentNetStatus().text;  // the session's notice, already told
-    else if (!why.empty())
+    else if (!why.empty() && !(session_ && session_->Connected()))
       Say(stderr, why);
     if (why.empty()) why = "the other player has left";
     if (role_ == net::Role::kHost && announced_ && partnerLeft) {

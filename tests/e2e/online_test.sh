@@ -113,7 +113,8 @@ wait "$JOIN_PID" 2>/dev/null
 JOIN_PID=""
 host_new_room() { [ "$(grep -c '^Room link: ' "$E2E_TMP/host.out")" -ge 2 ]; }
 wait_for 10 "the host's new room" host_new_room
-grep -q "the other player has left" "$E2E_TMP/host.err" || fail "the host did not say its partner left: $(cat "$E2E_TMP/host.err")"
+[ "$(grep -c "the other player has left" "$E2E_TMP/host.err")" = 1 ] ||
+  fail "the host did not say once that its partner left: $(cat "$E2E_TMP/host.err")"
 LINK2=$(sed -n 's/^Room link: //p' "$E2E_TMP/host.out" | tail -n 1)
 [ "$LINK2" != "$LINK" ] || fail "the new room has the old room's link"
 host_waits_again() {
@@ -144,7 +145,8 @@ wait_for 5 "the host's menu after the relay was killed" left_match host
 wait_for 5 "the joiner's menu after the relay was killed" left_match join
 note "both were back at their menus $((($(date +%s%N) - t0) / 1000000)) ms after the kill"
 for side in host join; do
-  grep -q "lost the link to the relay" "$E2E_TMP/$side.err" || fail "the $side did not say the relay was lost: $(cat "$E2E_TMP/$side.err")"
+  [ "$(grep -c "lost the link to the relay" "$E2E_TMP/$side.err")" = 1 ] ||
+    fail "the $side did not say once that the relay was lost: $(cat "$E2E_TMP/$side.err")"
 done
 wait_for 5 "the host's faded-in menu" menu_on host
 wait_for 5 "the joiner's faded-in menu" menu_on join
