@@ -20,7 +20,6 @@ source "$(dirname "$0")/two_screens.sh"
 source "$(dirname "$0")/bad_path.sh"
 need Xvfb xdotool import
 
-
 bad_path_unable() { echo "SKIP: $*"; trap - EXIT; cleanup_net 0; exit 77; }
 XPIDS=() HOST_PID="" JOIN_PID="" RELAY_PID=""
 cleanup_net() {
