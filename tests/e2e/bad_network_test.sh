@@ -11,63 +11,26 @@ set -uo pipefail
 GAME=${1:?usage: bad_network_test.sh path/to/antipodes}
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/two_screens.sh"
+source "$(dirname "$0")/bad_path.sh"
 need Xvfb xdotool import
 
-skip() { echo "SKIP: $*"; trap - EXIT; cleanup_net 0; exit 77; }
-SUF=$(printf '%04x' $((RANDOM)))
-NS_H=aph-$SUF NS_J=apj-$SUF NS_W=apw-$SUF
-XPIDS=() HOST_PID="" JOIN_PID="" WIRE_PIDS=()
+bad_path_unable() { echo "SKIP: $*"; trap - EXIT; cleanup_net 0; exit 77; }
+XPIDS=() HOST_PID="" JOIN_PID=""
 cleanup_net() {
   local status=${1:-$?} p
-  for p in $HOST_PID $JOIN_PID "${WIRE_PIDS[@]}"; do kill -KILL "$p" 2>/dev/null; done
+  for p in $HOST_PID $JOIN_PID; do kill -KILL "$p" 2>/dev/null; done
   for p in "${XPIDS[@]}"; do kill "$p" 2>/dev/null; done
-  ip netns pids "$NS_W" 2>/dev/null | xargs -r kill -KILL 2>/dev/null
-  for ns in "$NS_H" "$NS_J" "$NS_W"; do ip netns del "$ns" 2>/dev/null; done
+  bad_path_end
   cleanup "$status"
 }
 trap cleanup_net EXIT
 
-[ "$(id -u)" = 0 ] || skip "network namespaces need root"
-for tool in ip nft vde_switch wirefilter; do
-  command -v "$tool" >/dev/null 2>&1 || skip "missing '$tool' (./build.sh test installs it)"
-done
-ip netns add "$NS_W" 2>/dev/null || skip "this machine does not let the test make network namespaces"
-ip netns add "$NS_H" && ip netns add "$NS_J" || skip "could not make the players' namespaces"
-w() { ip netns exec "$NS_W" "$@"; }
-
-# --- the wire: host -- veth -- bridge bh + tap ta == vde hub == wirefilter == tap tb + bridge bj -- veth -- joiner
-ip link add vh0 netns "$NS_H" type veth peer name vh1 netns "$NS_W" || skip "no veth pairs here"
-ip link add vj0 netns "$NS_J" type veth peer name vj1 netns "$NS_W" || skip "no veth pairs here"
-w ip link set lo up
-w ip tuntap add dev ta mode tap && w ip tuntap add dev tb mode tap || skip "no tap devices here"
-w ip link add bh type bridge && w ip link add bj type bridge || skip "no bridges here"
-w ip link set vh1 master bh && w ip link set ta master bh
-w ip link set vj1 master bj && w ip link set tb master bj
-for dev in vh1 vj1 ta tb bh bj; do w ip link set "$dev" up; done
-ip netns exec "$NS_H" ip addr add 10.77.0.1/24 dev vh0
-ip netns exec "$NS_J" ip addr add 10.77.0.2/24 dev vj0
-for ns in "$NS_H" "$NS_J"; do
-  ip netns exec "$ns" ip link set lo up
-done
-ip netns exec "$NS_H" ip link set vh0 up
-ip netns exec "$NS_J" ip link set vj0 up
-SOCK=$E2E_TMP/vde
-w vde_switch --daemon --hub --tap ta --sock "$SOCK" --pidfile "$E2E_TMP/vde.pid" \
-  >"$E2E_TMP/vde.log" 2>&1 </dev/null || skip "vde_switch cannot take a tap device here: $(cat "$E2E_TMP/vde.log")"
-poll 10 test -s "$E2E_TMP/vde.pid" || fail "vde_switch did not start: $(cat "$E2E_TMP/vde.log")"
-WIRE_PIDS+=("$(cat "$E2E_TMP/vde.pid")")
-w wirefilter --daemon --pidfile "$E2E_TMP/wirefilter.pid" -v "$SOCK:tap://tb" -d 100+20 \
-  >"$E2E_TMP/wirefilter.log" 2>&1 </dev/null || fail "wirefilter did not start: $(cat "$E2E_TMP/wirefilter.log")"
-poll 10 test -s "$E2E_TMP/wirefilter.pid" || fail "wirefilter did not start"
-WIRE_PIDS+=("$(cat "$E2E_TMP/wirefilter.pid")")
-
+bad_path_start ap
+bad_path_ns NS_H h
+bad_path_ns NS_J j
+bad_path_wire 0 "$NS_H" 10.77.0.1/24 "$NS_J" 10.77.0.2/24 100+20
 PORT=35140
-ip netns exec "$NS_H" nft -f - <<NFT || skip "nftables cannot filter here"
-table inet antipodes_loss {
-  chain input { type filter hook input priority 0; udp dport $PORT numgen random mod 100 < 25 counter drop; }
-  chain output { type filter hook output priority 0; udp sport $PORT numgen random mod 100 < 25 counter drop; }
-}
-NFT
+bad_path_drop "$NS_H" udp "$PORT" 25
 
 # --- the two copies, each under its own X server -----------------------------------
 start_two_screens
@@ -145,5 +108,5 @@ on join xdotool key Escape
 wait_for 10 "the host's menu after Escape" menu_on host
 wait_for 10 "the joiner's menu after Escape" menu_on join
 grep -q "out of sync" "$E2E_TMP/host.err" "$E2E_TMP/join.err" && fail "out of sync"
-note "dropped by nftables: $(ip netns exec "$NS_H" nft list table inet antipodes_loss | grep -o 'packets [0-9]*' | tr '\n' ' ')"
+note "dropped by nftables: $(bad_path_dropped "$NS_H")"
 echo "PASS"

@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+#include "battle/team.h"
 #include "net/packet.h"
 #include "net/session.h"
 #include "platform/input/keys.h"
@@ -34,20 +35,26 @@ FrameInput Player(uint32_t f) {
 }
 
 struct Match {
+  explicit Match(uint32_t seed = 7) : seed_(seed) {}
+  uint32_t seed_;
   ReliableLink link{2};  // some 33 ms each way
   GameCopy host{
-      std::make_shared<Session>(Role::kHost, "0Z7QX2MVT9", link.End(0), [] { return 7u; })};
+      std::make_shared<Session>(Role::kHost, "0Z7QX2MVT9", link.End(0), [this] { return seed_; })};
   GameCopy joiner{std::make_shared<Session>(Role::kJoiner, "0Z7QX2MVT9", link.End(1))};
   void Step(const InputScript& s) {
     host.Pass(s);
     joiner.Pass(s);
     link.Step();
   }
-  void Start() {
+  // `stallAtStart`: the link stalls for that many steps from the click on the
+  // plate, so that the news of the match and the first records of its player
+  // on turn arrive together, as after a lost TCP segment's retransmission.
+  void Start(int stallAtStart = 0) {
     for (int i = 0; i < 600 && !(host.session->Connected() && joiner.session->Connected()); ++i)
       Step(nullptr);
     ASSERT_TRUE(host.session->Connected() && joiner.session->Connected());
     host.With([] { ClickCanvas(200.0f, 292.0f); });  // the two-player plate
+    if (stallAtStart > 0) link.Stall(stallAtStart);
     for (int i = 0; i < 600 && !(host.session->InMatch() && joiner.session->InMatch()); ++i)
       Step(Player);
     ASSERT_TRUE(host.session->InMatch() && joiner.session->InMatch());
@@ -112,6 +119,39 @@ TEST(ReliableLinkTest, AStallShorterThanTheSilenceRuleCostsOnlyTime) {
       }
     }
     for (const auto& [record, times] : m.RecordsSent()) ASSERT_EQ(times, 1) << c.name;
+  }
+}
+
+// The match's news and its first records in one burst: the spectator must not
+// lose those records for arriving before it has started the match, as each
+// goes only once. Either side may be on turn first.
+TEST(ReliableLinkTest, TheFirstRecordsArriveWithTheNewsOfTheMatch) {
+  struct Case {
+    const char* name;
+    uint32_t seed;
+    bool hostFirst;  // the host's team has the first turn
+  };
+  const Case cases[] = {
+      {"the host on turn first", 7, true},
+      {"the joiner on turn first", 1, false},
+  };
+  for (const Case& c : cases) {
+    Match m(c.seed);
+    m.Start(20);  // a third of a second
+    const int first = m.host.With([] { return TTeam::SlotOf(TTeam::turn); });
+    ASSERT_EQ(first == m.host.session->LocalSlot(), c.hostFirst) << c.name << ": the premise";
+    for (int i = 0; i < 10 * kStepsPerSecond; ++i) m.Step(Player);
+    for (GameCopy* copy : {&m.host, &m.joiner}) {
+      EXPECT_TRUE(copy->session->InMatch()) << c.name;
+      // Ten seconds on a link of some 33 ms each way: each copy ran nearly all of them.
+      EXPECT_GT(copy->session->Frame(), uint32_t{9 * kStepsPerSecond}) << c.name;
+    }
+    const size_t both = std::min(m.host.hashes.size(), m.joiner.hashes.size());
+    for (size_t f = 0; f < both; ++f) {
+      if (m.host.hashes[f] && m.joiner.hashes[f]) {
+        ASSERT_EQ(*m.host.hashes[f], *m.joiner.hashes[f]) << c.name << " frame " << f;
+      }
+    }
   }
 }
 
