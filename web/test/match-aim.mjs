@@ -154,9 +154,10 @@ export function blastTakes(hx, hy, vert, enemies) {
 }
 
 // The aim for team `vert` whose launch point is `launch` (canvas units): the
-// pointer position, whole canvas pixels within reach of a drag (power up to
-// 32), whose shot takes the most enemies, then whose neighbours a pixel away
-// take as many (a pointer a little off still hits), then the shortest flight.
+// pointer position, whole canvas pixels within reach of a drag (power 12 to
+// 32). Aims whose neighbours a pixel away (three of four at least) take as
+// many go first, as a pointer a little off still hits with them; then the one
+// that takes the most enemies, the steadiest, the shortest flight.
 // With no enemy in reach of any aim, the shot that lands on the field nearest
 // one, and not where such a shot went before: its crater opens a way (or
 // builds ground) for the next. Resolves to { pointer, takes, frames, landing }.
@@ -207,6 +208,5 @@ export function chooseAim(classes, vert, launch, enemies, dug = []) {
     for (let i = 0; i < rp.length; ++i) if (rp[i] !== rq[i]) return rp[i] > rq[i];
     return false;
   };
-  const best = hitting.reduce((b, a) => (better(a, b) ? a : b));
-  return best;
+  return hitting.reduce((b, a) => (better(a, b) ? a : b));
 }
