@@ -57,7 +57,7 @@ bool Endpoint(const std::string& s, ServerOptions& o, std::string& error) {
 std::optional<CommandLine> ReadCommandLine(const std::vector<std::string>& args,
                                            std::string& error) {
   CommandLine c;
-  bool listenSeen = false, maxSeen = false;
+  bool listenSeen = false, maxSeen = false, waitSeen = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& out) {
@@ -88,6 +88,17 @@ std::optional<CommandLine> ReadCommandLine(const std::vector<std::string>& args,
       c.server.limits.maxConnections = static_cast<size_t>(n);
       c.server.limits.maxAddresses =
           std::max(c.server.limits.maxAddresses, 4 * c.server.limits.maxConnections);
+    } else if (a == "--room-wait") {
+      if (waitSeen) return error = "--room-wait given twice", std::nullopt;
+      waitSeen = true;
+      long seconds = 0;
+      if (!value(v)) return std::nullopt;
+      if (!Number(v, kMinRoomWaitSeconds, kMaxRoomWaitSeconds, seconds))
+        return error = "--room-wait: '" + v + "' is not a number of seconds from " +
+                       std::to_string(kMinRoomWaitSeconds) + " to " +
+                       std::to_string(kMaxRoomWaitSeconds),
+               std::nullopt;
+      c.server.limits.waitForJoinMs = seconds * 1000;
     } else {
       error = "unknown argument '" + a + "'";
       return std::nullopt;

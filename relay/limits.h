@@ -17,12 +17,16 @@ struct Limits {
   int maxConnectionsPerAddress = 16;
   int maxRoomsPerAddress = 4;  // rooms made by an address that are still open
   double wrongCodesPerMinute = 10;
-  size_t maxConnections = 20000;  // the whole process, handshakes included
-  size_t maxAddresses = 80000;    // addresses remembered (connections, wrong codes)
-  int64_t handshakeMs = 10000;    // from the TCP connection to the upgraded WebSocket
-  int64_t idleMs = 30000;         // a seat silent this long (pongs count) is gone
-  int64_t pingEveryMs = 10000;    // the relay pings each seat this often
-  int64_t waitForJoinMs = 10 * 60 * 1000;
+  size_t maxConnections = 20000;           // the whole process, handshakes included
+  size_t maxAddresses = 80000;             // addresses remembered (connections, wrong codes)
+  int64_t handshakeMs = 10000;             // from the TCP connection to the upgraded WebSocket
+  int64_t idleMs = 30000;                  // a seat silent this long (pongs count) is gone
+  int64_t pingEveryMs = 10000;             // the relay pings each seat this often
+  int64_t waitForJoinMs = 10 * 60 * 1000;  // --room-wait
+  // An expired room's code is answered "room expired" (and given to no new
+  // room) this long after its wait ran out; the oldest of more are forgotten.
+  int64_t keepExpiredCodesMs = 60 * 60 * 1000;
+  size_t maxExpiredCodes = 20000;
   int64_t closeGraceMs = 5000;    // a closed seat's connection is cut after this
   size_t maxRequestBytes = 2048;  // the HTTP upgrade request, headers included
 };

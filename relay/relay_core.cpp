@@ -42,7 +42,7 @@ Target ReadTarget(std::string_view path) {
 }
 
 RelayCore::RelayCore(const Limits& limits, const Clock& clock, RandomSource& random, EventLog& log)
-    : limits_(limits), clock_(clock), random_(random), log_(log), book_(limits) {}
+    : limits_(limits), clock_(clock), random_(random), log_(log), book_(limits), expired_(limits) {}
 
 RelayCore::Seat* RelayCore::Find(SeatId id) {
   auto it = seats_.find(id);
@@ -124,8 +124,10 @@ void RelayCore::Open(SeatId id, std::string_view path, const std::string& forwar
 void RelayCore::Create(SeatId id, Seat& seat, AddressBook::Entry& entry, const std::string& route) {
   if (entry.rooms >= limits_.maxRoomsPerAddress) return Close(id, RelayClose::kTooManyRooms);
   std::string code;
-  // Five random bytes are the eight secret characters; a code in use is drawn again.
-  for (int tries = 0; tries < 8 && (code.empty() || codes_.count(code)); ++tries) {
+  // Five random bytes are the eight secret characters; a code in use, or one
+  // whose stale link may still be opened, is drawn again.
+  auto taken = [&] { return codes_.count(code) != 0 || expired_.Has(code); };
+  for (int tries = 0; tries < 8 && (code.empty() || taken()); ++tries) {
     std::array<uint8_t, 5> bytes{};
     random_.Fill(bytes);
     uint64_t bits = 0;
@@ -134,7 +136,7 @@ void RelayCore::Create(SeatId id, Seat& seat, AddressBook::Entry& entry, const s
     for (size_t i = 0; i < kSecretChars; ++i)
       code.push_back(kCrockfordDigits[(bits >> (35 - 5 * i)) & 31]);
   }
-  if (codes_.count(code)) return Close(id, RelayClose::kServerFull);
+  if (taken()) return Close(id, RelayClose::kServerFull);
   const uint64_t roomId = nextRoom_++;
   rooms_.emplace(roomId, Room{code, {id, 0}, seat.address, clock_.NowMs(), 0});
   codes_.emplace(code, roomId);
@@ -149,6 +151,8 @@ void RelayCore::Join(SeatId id, Seat& seat, AddressBook::Entry& entry, const std
   const int64_t now = clock_.NowMs();
   if (!entry.wrongCodes.Has(1, now)) return Close(id, RelayClose::kTooManyWrongCodes);
   auto found = codes_.find(code);
+  // A late friend's link is no guess: it costs no wrong code.
+  if (found == codes_.end() && expired_.Has(code)) return Close(id, RelayClose::kRoomExpired);
   if (found == codes_.end()) {
     entry.wrongCodes.Take(1, now);
     return Close(id, RelayClose::kNoSuchRoom);
@@ -291,9 +295,13 @@ void RelayCore::Tick() {
     else if (seat.state == State::kClosing && now - seat.sinceMs >= limits_.closeGraceMs)
       due.push_back({id, std::nullopt});
   }
-  for (auto& [id, room] : rooms_)
-    if (room.seats[1] == 0 && now - room.createdMs >= limits_.waitForJoinMs)
+  expired_.Tick(now);
+  for (auto& [id, room] : rooms_) {
+    if (room.seats[1] == 0 && now - room.createdMs >= limits_.waitForJoinMs) {
       due.push_back({room.seats[0], RelayClose::kNobodyJoined});
+      expired_.Add(room.code, now);
+    }
+  }
   for (auto& [id, why] : due) why ? Close(id, *why) : Drop(id);
   book_.Tick(now);
 }

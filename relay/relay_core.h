@@ -18,6 +18,7 @@
 #include "net/websocket/relay_protocol.h"
 #include "relay/address_book.h"
 #include "relay/clock.h"
+#include "relay/expired_codes.h"
 #include "relay/limits.h"
 #include "relay/secure_random.h"
 #include "relay/token_bucket.h"
@@ -134,6 +135,7 @@ class RelayCore {
   std::unordered_map<SeatId, Seat> seats_;
   std::unordered_map<uint64_t, Room> rooms_;
   std::unordered_map<std::string, uint64_t> codes_;
+  ExpiredCodes expired_;
   size_t playing_ = 0;
   std::optional<RelayClose> stopping_;  // every seat is being closed for this
   SeatId nextSeat_ = 1;

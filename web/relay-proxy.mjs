@@ -11,11 +11,13 @@ export const relayPrefix = '/relay';
 const maxPathChars = 256;
 const relayStartMs = 10000;
 
-// Starts the relay at `binary` on a free loopback port; resolves to
-// { port, child, stop() } once it listens. Its log goes to `log` (stderr).
-export function startRelay(binary, { log = process.stderr } = {}) {
+// Starts the relay at `binary` on a free loopback port, with `options` (more
+// of its command line, as ['--room-wait', '2']); resolves to { port, child,
+// stop() } once it listens. Its log goes to `log` (stderr).
+export function startRelay(binary, { log = process.stderr, options = [] } = {}) {
   return new Promise((resolve, reject) => {
-    const child = spawn(binary, ['--listen', '127.0.0.1:0', '--trust-proxy'], { stdio: ['ignore', 'inherit', 'pipe'] });
+    const child = spawn(binary, ['--listen', '127.0.0.1:0', '--trust-proxy', ...options],
+      { stdio: ['ignore', 'inherit', 'pipe'] });
     let seen = '';
     const timer = setTimeout(() => {
       child.kill('SIGTERM');

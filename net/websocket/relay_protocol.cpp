@@ -12,7 +12,7 @@ struct CloseWords {
 constexpr std::array<CloseWords, kRelayCloseCount> kCloses{{
     {RelayClose::kNoSuchRoom, "no_such_room", "no such room"},
     {RelayClose::kRoomFull, "room_full", "room full"},
-    {RelayClose::kNobodyJoined, "nobody_joined", "nobody joined within 10 minutes"},
+    {RelayClose::kNobodyJoined, "nobody_joined", "nobody joined in time"},
     {RelayClose::kOtherLeft, "other_left", "the other player has left"},
     {RelayClose::kTooManyRooms, "too_many_rooms", "too many rooms from this address"},
     {RelayClose::kTooManyConnections, "too_many_connections",
@@ -28,6 +28,7 @@ constexpr std::array<CloseWords, kRelayCloseCount> kCloses{{
     {RelayClose::kBadRequest, "bad_request", "not a room address"},
     {RelayClose::kServerFull, "server_full", "the relay is full"},
     {RelayClose::kServerRestarting, "server_restarting", "server restarting"},
+    {RelayClose::kRoomExpired, "room_expired", "room expired"},
 }};
 
 // The table is in the enumeration's order, so a reason finds its words by its code.

@@ -64,7 +64,8 @@ enum class RelayClose : uint16_t {
   kBadRequest,
   kServerFull,
   kServerRestarting,
-  kLast = kServerRestarting,
+  kRoomExpired,  // a joiner's code whose room's wait ran out (new codes go last)
+  kLast = kRoomExpired,
 };
 inline constexpr size_t kRelayCloseCount =
     static_cast<size_t>(RelayClose::kLast) - static_cast<size_t>(RelayClose::kNoSuchRoom) + 1;

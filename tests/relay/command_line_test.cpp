@@ -28,6 +28,14 @@ TEST(RelayCommandLineTest, EveryArgumentIsCheckedWithAClearMessage) {
       {{"--listen", "127.0.0.1:1", "--listen", "127.0.0.1:2"}, "given twice", "", 0},
       {{"--max-connections", "0"}, "is not a number from 2", "", 0},
       {{"--max-connections", "12abc"}, "is not a number from 2", "", 0},
+      {{"--room-wait", "1"}, "", "127.0.0.1", 35141},
+      {{"--room-wait", "86400"}, "", "127.0.0.1", 35141},
+      {{"--room-wait"}, "--room-wait needs a value", "", 0},
+      {{"--room-wait", "0"}, "is not a number of seconds from 1 to 86400", "", 0},
+      {{"--room-wait", "86401"}, "is not a number of seconds from 1 to 86400", "", 0},
+      {{"--room-wait", "-5"}, "is not a number of seconds", "", 0},
+      {{"--room-wait", "2m"}, "is not a number of seconds", "", 0},
+      {{"--room-wait", "5", "--room-wait", "6"}, "--room-wait given twice", "", 0},
       {{"--port", "80"}, "unknown argument '--port'", "", 0},
   };
   for (const Case& c : cases) {
@@ -45,10 +53,22 @@ TEST(RelayCommandLineTest, EveryArgumentIsCheckedWithAClearMessage) {
     }
   }
   std::string error;
-  const auto line = ReadCommandLine({"--trust-proxy", "--max-connections", "50000"}, error);
+  const auto line =
+      ReadCommandLine({"--trust-proxy", "--max-connections", "50000", "--room-wait", "5"}, error);
   ASSERT_TRUE(line);
   EXPECT_TRUE(line->server.trustProxy);
   EXPECT_EQ(line->server.limits.maxConnections, 50000u);
+  EXPECT_EQ(line->server.limits.waitForJoinMs, 5000);
+  EXPECT_EQ(ReadCommandLine({}, error)->server.limits.waitForJoinMs, Limits{}.waitForJoinMs);
+}
+
+TEST(RelayCommandLineTest, TheHelpNamesTheDefaultsTheRelayHolds) {
+  const std::string usage = kUsage;
+  const Limits limits;
+  EXPECT_NE(usage.find("(default " + std::to_string(limits.maxConnections) + ")"),
+            std::string::npos);
+  EXPECT_NE(usage.find("(default " + std::to_string(limits.waitForJoinMs / 1000) + ";"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -79,7 +79,8 @@ TEST_F(RoomsTest, TheRefusedAreToldWhy) {
   EXPECT_FALSE(told[a].closed);
 }
 
-TEST_F(RoomsTest, ARoomWaitsTenMinutesThenItsCodeIsUnknown) {
+TEST_F(RoomsTest, ARoomWaitsItsTimeThenItsCodeHasExpired) {
+  const uint32_t firstDraw = random.next;
   auto [a, code] = Create();
   for (int64_t ms = 0; ms < limits.waitForJoinMs - 1000; ms += 1000) {
     core.Control(a, 2);  // its pongs keep the creator from counting as idle
@@ -88,7 +89,35 @@ TEST_F(RoomsTest, ARoomWaitsTenMinutesThenItsCodeIsUnknown) {
   EXPECT_FALSE(told[a].closed);
   Advance(1000);
   EXPECT_EQ(told[a].closed, RelayClose::kNobodyJoined);
-  EXPECT_EQ(told[Join(code)].closed, RelayClose::kNoSuchRoom);
+  EXPECT_EQ(told[Join(code)].closed, RelayClose::kRoomExpired) << "a late friend is told so";
+  // The late friend's tries are no guesses: they leave the wrong-code allowance whole.
+  for (int i = 0; i < 2 * limits.wrongCodesPerMinute; ++i) {
+    const SeatId late = Join(code);
+    EXPECT_EQ(told[late].closed, RelayClose::kRoomExpired) << i;
+    core.Gone(late);
+  }
+  // The same random draw again: the stale code goes to no new room.
+  random.next = firstDraw;
+  auto [b, code2] = Create("203.0.113.8");
+  EXPECT_NE(code2, code);
+  EXPECT_EQ(code2.size(), 10u);
+  EXPECT_EQ(told[Join(code)].closed, RelayClose::kRoomExpired);
+}
+
+TEST_F(RoomsTest, ExpiredCodesAreKeptAWhileAndNoMoreThanTheLimit) {
+  limits.waitForJoinMs = 5000;
+  limits.maxExpiredCodes = 2;
+  std::vector<std::string> codes;
+  for (int i = 0; i < 3; ++i) {
+    codes.push_back(Create("192.0.2." + std::to_string(i + 1)).second);
+    Advance(limits.waitForJoinMs);  // each room's wait runs out in its own tick
+  }
+  EXPECT_EQ(told[Join(codes[0])].closed, RelayClose::kNoSuchRoom) << "the oldest is forgotten";
+  EXPECT_EQ(told[Join(codes[1])].closed, RelayClose::kRoomExpired);
+  EXPECT_EQ(told[Join(codes[2])].closed, RelayClose::kRoomExpired);
+  Advance(limits.keepExpiredCodesMs);
+  EXPECT_EQ(told[Join(codes[2], "198.51.100.8")].closed, RelayClose::kNoSuchRoom)
+      << "and after a while, all of them";
 }
 
 TEST_F(RoomsTest, WhenOneSeatLeavesTheOtherIsToldAndTheCodeIsGone) {

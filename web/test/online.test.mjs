@@ -1,11 +1,16 @@
 // Online play between pages through the relay, as players meet: the page and a
 // real antipodes-relay on one origin (web/serve.mjs with web/relay-proxy.mjs),
 // two pages in two browser contexts (two players' browsers, nothing shared)
-// meet by the room's link and play a networked match with shots, the same field
-// on both (each page's latest state hash); then the words a page shows for a
-// full room, an unknown code, a relay address that is not one and the other
-// player leaving. Every wait has a
-// deadline and watches the page; none waits for a fixed time.
+// meet by the room's link and play a networked match to its end: shots fired
+// in turn, each aimed from what the screen shows (web/test/match-aim.mjs),
+// until one team has no man left (or, rarely, kMaxShots were fired with the
+// last men out of reach), the two copies' state hashes the same at every frame
+// both hashed, then the EXIT of the team on turn takes both back to their
+// menus. Then the words a page shows for a full room, an unknown code, a relay
+// address that is not one and the other player leaving; and, on a relay whose
+// rooms wait two seconds, for the creator of a room nobody joined and for the
+// friend who opens its link too late. Every wait has a deadline and watches
+// the page; none waits for a fixed time.
 
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -14,8 +19,13 @@ import path from 'node:path';
 import { startServer } from '../serve.mjs';
 import { startRelay } from '../relay-proxy.mjs';
 import { launchChromium } from './browser.mjs';
-import { menuTurn, snapshot } from './game-view.mjs';
+import { aimTip, menuTurn, snapshot, toPage } from './game-view.mjs';
+import { chooseAim, fieldClasses, greyOnField, kTeamBars, menOf, teamOnTurn, withoutMen } from './match-aim.mjs';
 import { clickCanvas, deadlineMs, introShown, matchOn, pageFolder, shotFolder, waitForView } from './game-play.mjs';
+
+// A match is shot to its end or left after this many shots (about 4 s each on
+// two cores): most end within 30, a few stall with the last men out of reach.
+const kMaxShots = 36;
 
 const relayBinary = process.env.ANTIPODES_RELAY_BINARY ??
   path.join(path.dirname(new URL(import.meta.url).pathname), '../../build/relay/antipodes-relay');
@@ -37,6 +47,27 @@ const wordsShown = (page, words, what) =>
     return p && !p.closest('[hidden]') && p.textContent.includes(w) ? p.textContent : null;
   }, words, what ?? `"${words}"`);
 
+// A player's own browser: a context of its own, the page at `address`, on to
+// its menu by a key (the first gesture, which also joins a linked room).
+async function openPlayer(browser, address) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport({ width: 800, height: 600 });
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(`uncaught: ${e.message}`));
+  await page.goto(address, { waitUntil: 'load' });
+  await waitForView(page, introShown, 'the credits image');
+  await page.keyboard.press('a');
+  await waitForView(page, menuTurn, 'the menu');
+  return { context, page, problems };
+}
+
+// "Play a friend online" on `page`: resolves to the room's link once shown.
+const roomLink = (page) => waitInPage(page, () => {
+  const box = document.getElementById('online-link');
+  return box && box.value.includes('#room=') && document.querySelector('#online-qr svg') ? box.value : null;
+}, null, 'the room\'s link and its QR code');
+
 describe('two pages meet by a room\'s link and play through the relay', () => {
   let relay;
   let server;
@@ -44,22 +75,11 @@ describe('two pages meet by a room\'s link and play through the relay', () => {
   let url;
   const players = [];  // { context, page, problems }
 
-  // A player's own browser: a context of its own, the page at `address`, on to
-  // its menu by a key (the first gesture, which also joins a linked room).
-  async function player(address) {
-    const context = await chromium.browser.createBrowserContext();
-    const page = await context.newPage();
-    await page.setViewport({ width: 800, height: 600 });
-    const problems = [];
-    page.on('pageerror', (e) => problems.push(`uncaught: ${e.message}`));
-    await page.goto(address, { waitUntil: 'load' });
-    await waitForView(page, introShown, 'the credits image');
-    await page.keyboard.press('a');
-    await waitForView(page, menuTurn, 'the menu');
-    const p = { context, page, problems };
+  const player = async (address) => {
+    const p = await openPlayer(chromium.browser, address);
     players.push(p);
     return p;
-  }
+  };
   const check = (page) => page.evaluate(() => window.antipodesOnline.check().split(' ').map(Number));
 
   before(async () => {
@@ -86,10 +106,7 @@ describe('two pages meet by a room\'s link and play through the relay', () => {
   test('"Play a friend online" shows the room\'s link, its QR code and the wait', async () => {
     host = await player(url);
     await host.page.click('#online');
-    link = await waitInPage(host.page, () => {
-      const box = document.getElementById('online-link');
-      return box && box.value.includes('#room=') && document.querySelector('#online-qr svg') ? box.value : null;
-    }, null, 'the room\'s link and its QR code');
+    link = await roomLink(host.page);
     assert.match(link, /^http:\/\/127\.0\.0\.1:\d+\/#room=[0-9A-HJKMNP-TV-Z]{10}$/);
     await wordsShown(host.page, 'waiting for your friend');
   });
@@ -100,60 +117,157 @@ describe('two pages meet by a room\'s link and play through the relay', () => {
     await wordsShown(host.page, 'Connected to your friend');
   });
 
-  test('the two-player plate starts the match on both, and shots keep the same field', async () => {
+  test('the two-player plate starts the match on both, and shots are fired in turn to its end', async (t) => {
     const { shot, seen: turn } = await waitForView(host.page, menuTurn, 'the host\'s menu');
     await clickCanvas(host.page, shot.geo, turn, 200, 292.5);
-    let fields = [];
-    for (const p of [host, joiner]) fields.push((await waitForView(p.page, matchOn, 'the networked match')).seen);
-    // Space on both, again and again: only the side on turn fires (the other's
-    // is dropped), and the turn passes after each shot. Between tries each page
-    // holds one of the aiming keys while the screens are read, so that a shot
-    // that would leave the field or fall through its own crater is not fired
-    // again and again at the same aim.
-    const aimKeys = ['KeyT', 'KeyG', 'KeyV', 'KeyB'];
-    let tries = 0;
-    for (let shotNumber = 1; shotNumber <= 3; ++shotNumber) {
-      const deadline = Date.now() + 2 * deadlineMs;
-      const now = [null, null];
-      while (!now[0] || !now[1]) {
-        if (Date.now() >= deadline) {
-          fs.mkdirSync(shotFolder, { recursive: true });
-          for (const [i, p] of [host, joiner].entries()) {
-            await p.page.screenshot({ path: path.join(shotFolder, `online-shot-${shotNumber}-${i}.png`) });
-          }
-          assert.fail(`shot ${shotNumber}'s crater on both screens (state hashes ${await check(host.page)} and ` +
-                      `${await check(joiner.page)}; screens in ${shotFolder})`);
-        }
-        const aim = aimKeys[tries++ % aimKeys.length];
-        for (const p of [host, joiner]) await p.page.keyboard.down(aim);
-        for (const [i, p] of [host, joiner].entries()) {
-          if (now[i]) continue;
-          const m = matchOn(await snapshot(p.page));
-          const was = fields[i].groups;
-          if (m && m.groups.some((g, c) => g.top !== was[c].top || g.agree !== was[c].agree)) now[i] = m;
-        }
-        for (const p of [host, joiner]) {
-          await p.page.keyboard.up(aim);
-          await p.page.keyboard.press('Space');
-        }
-      }
-      fields = now;
-    }
-    // The two copies hash the match every 16 frames; the same frame, the same hash.
-    const deadline = Date.now() + deadlineMs;
-    let a;
-    let b;
-    do {
-      [a, b] = [await check(host.page), await check(joiner.page)];
-      if (a[0] === b[0]) assert.equal(a[1], b[1], `the state hashes after frame ${a[0]}`);
-    } while ((a[0] !== b[0] || a[0] === 0) && Date.now() < deadline);
-    assert.ok(a[0] === b[0] && a[0] > 0, `both copies hashed the same frame (${a} and ${b})`);
-  });
+    for (const p of [host, joiner]) p.view = (await waitForView(p.page, matchOn, 'the networked match')).seen.turn;
+    // The host plays team[1], in the air (-1); the joiner team[0], in the ground (+1).
+    host.vert = -1;
+    joiner.vert = 1;
+    const pageOf = (vert) => (vert === host.vert ? host : joiner);
 
-  test('Escape ends the match on both, back at their connected menus', async () => {
-    await host.page.keyboard.press('Escape');
+    // Each copy's state hashes by frame, as they come: the same frame, the same hash.
+    const hashes = [new Map(), new Map()];
+    let sameFrames = 0;
+    const noteHashes = async () => {
+      for (const [i, p] of [host, joiner].entries()) {
+        const [frame, hash] = await check(p.page);
+        if (frame === 0 || hashes[i].has(frame)) continue;
+        hashes[i].set(frame, hash);
+        const other = hashes[1 - i].get(frame);
+        if (other === undefined) continue;
+        assert.equal(hash, other, `the state hashes of frame ${frame}`);
+        ++sameFrames;
+      }
+    };
+    const failWithScreens = async (what) => {
+      fs.mkdirSync(shotFolder, { recursive: true });
+      for (const [i, p] of [host, joiner].entries()) {
+        await p.page.screenshot({ path: path.join(shotFolder, `online-match-${i}.png`) });
+      }
+      assert.fail(`${what} (screens in ${shotFolder}; the last aims: ${aims.slice(-6).join('; ')})`);
+    };
+    // Reads the joiner's screen (either would do: the same match) until look()
+    // gives something, noting the hashes on the way.
+    const watch = async (look, what) => {
+      const deadline = Date.now() + deadlineMs;
+      while (Date.now() < deadline) {
+        await noteHashes();
+        const s = await snapshot(joiner.page);
+        const seen = look(s);
+        if (seen) return { s, seen };
+      }
+      return failWithScreens(`the screen never showed ${what}`);
+    };
+    // A turn at rest: a bar opaque, and the aim marker (or where it was left,
+    // tip unseen: the drag put it there), or after the victory no marker at all.
+    let tipLeft = null;  // where the last drag of this turn left the tip
+    const atRest = (s) => {
+      const vert = teamOnTurn(s, joiner.view);
+      if (!vert) return null;
+      const grey = greyOnField(s, joiner.view);
+      if (grey === 0) return { vert, won: true };
+      const tip = aimTip(s, joiner.view) ?? tipLeft;
+      return tip && grey < 80 ? { vert, tip } : null;
+    };
+    // The mouse of the page on turn, on the canvas as its own view shows it.
+    const pointAt = async (p, at) => {
+      const { geo } = await snapshot(p.page);
+      return toPage(geo, p.view, ...at);
+    };
+    const tipNear = (p, at) => async () => {
+      const s = await snapshot(p.page);
+      const tip = aimTip(s, p.view);
+      return tip && Math.abs(tip[0] - at[0]) <= 1.5 && Math.abs(tip[1] - at[1]) <= 1.5;
+    };
+    const within = async (ms, ready) => {
+      const deadline = Date.now() + ms;
+      do if (await ready()) return true; while (Date.now() < deadline);
+      return false;
+    };
+    // Drags the aim tip from `tip` to `to` with the mouse: a small first step
+    // inside the grab zone that the game must have seen (the tip follows it),
+    // then the rest. False when the grab missed (the tip did not follow); once
+    // grabbed, the tip goes where the pointer goes, seen or not.
+    const drag = async (p, tip, to) => {
+      const step = Math.min(3, Math.hypot(to[0] - tip[0], to[1] - tip[1]));
+      const angle = Math.atan2(to[1] - tip[1], to[0] - tip[0]);
+      const first = [tip[0] + step * Math.cos(angle), tip[1] + step * Math.sin(angle)];
+      await p.page.mouse.move(...(await pointAt(p, tip)));
+      await p.page.mouse.down();
+      await p.page.mouse.move(...(await pointAt(p, first)));
+      const grabbed = await within(5000, tipNear(p, first));
+      if (grabbed) {
+        await p.page.mouse.move(...(await pointAt(p, to)), { steps: 4 });
+        await within(3000, tipNear(p, to));
+        tipLeft = to;
+      }
+      await p.page.mouse.up();
+      return grabbed;
+    };
+
+    let shots = 0;
+    const dug = { [-1]: [], [1]: [] };  // each team's shots that reached nobody
+    const aims = [];  // what each shot was aimed at, for a failure's message
+    let missed = 0;
+    let launch = null;  // the launch point of the turn, read at its start
+    let won = null;
+    while (!won && shots < kMaxShots) {
+      const { s, seen } = await watch(atRest, 'a turn at rest');
+      if (seen.won) {
+        won = seen;
+        break;
+      }
+      const { vert, tip } = seen;
+      const classes = fieldClasses(s, joiner.view);
+      const mine = menOf(classes, vert);
+      const enemies = menOf(classes, -vert);
+      // A turn starts at power 16 straight away from the team's ground: the
+      // launch point lies 16 pixels below the tip as the team sees it, and it is
+      // the selected man's (his feet, one pixel right and 6 rows up, half a row
+      // on) where he is found.
+      if (!launch) {
+        const guess = [tip[0], tip[1] - 16 * vert];
+        const man = mine.find((m) => Math.hypot(m.x + 1 - guess[0], m.y + 6 * vert + 0.5 - guess[1]) < 2.5);
+        launch = man ? [man.x + 1, man.y + 6 * vert + 0.5] : guess;
+      }
+      const field = withoutMen(withoutMen(classes, mine, vert), enemies, -vert);
+      const aim = chooseAim(field, vert, launch, enemies, dug[vert]);
+      assert.ok(aim, `an aim for the team on turn (${vert}) from ${launch}`);
+      const shooter = pageOf(vert);
+      aims.push(`team ${vert}, ${mine.length} men against ${enemies.length}: from ${launch} to ${aim.pointer}, ` +
+                `${aim.takes} taken at ${aim.landing}`);
+      if (!(await drag(shooter, tip, aim.pointer))) {
+        if (++missed > 10) await failWithScreens(`the aim tip at ${tip} not grabbed in ${missed} tries`);
+        continue;  // again, from what the screen shows now
+      }
+      await shooter.page.keyboard.press('Space');
+      await watch((now) => teamOnTurn(now, joiner.view) === 0, `shot ${shots + 1} in flight`);
+      launch = null;
+      tipLeft = null;
+      ++shots;
+    }
+    if (won) {
+      // Both copies show the same end: the winners hop, none of the losers is left.
+      for (const p of [host, joiner]) {
+        const s = await snapshot(p.page);
+        assert.equal(teamOnTurn(s, p.view), won.vert, 'the winners keep the turn');
+        const classes = fieldClasses(s, p.view);
+        assert.equal(menOf(classes, -won.vert).length, 0, 'no man of the losing team is left');
+      }
+    }
+    // Unwon after kMaxShots, the last men stood where the field let no shot
+    // reach them for many turns: the match is left there, as players would.
+    assert.ok(sameFrames >= shots, `hashes compared at ${sameFrames} frames over ${shots} shots`);
+    // The match goes on until a player leaves it: the winner (or the team on
+    // turn) clicks EXIT on his bar, and both copies go back to their menus.
+    const { seen: last } = await watch(atRest, 'the turn');
+    const leaver = pageOf(last.vert);
+    const { geo } = await snapshot(leaver.page);
+    await clickCanvas(leaver.page, geo, leaver.view, 25, kTeamBars[last.vert] + 8);
     for (const p of [host, joiner]) await waitForView(p.page, menuTurn, 'the menu after the match');
     for (const p of [host, joiner]) await wordsShown(p.page, 'Connected to your friend');
+    t.diagnostic(`${won ? 'won' : 'left unwon'} after ${shots} shots; the hashes agreed at ${sameFrames} frames`);
   });
 
   const refusals = [
@@ -188,6 +302,53 @@ describe('two pages meet by a room\'s link and play through the relay', () => {
     await clickCanvas(host.page, shot.geo, turn, 200, 292.5);
     await waitForView(host.page, matchOn, 'a local match');
     assert.equal(await host.page.evaluate(() => document.getElementById('online').hidden), false);
+  });
+
+  test('no page had an uncaught error', () => {
+    for (const p of players) assert.deepEqual(p.problems, []);
+  });
+});
+
+// A relay whose rooms wait two seconds for their second player.
+describe('a room nobody joins in time', () => {
+  let relay;
+  let server;
+  let chromium;
+  let url;
+  const players = [];
+  let link;
+
+  before(async () => {
+    relay = await startRelay(relayBinary, { log: { write() {} }, options: ['--room-wait', '2'] });
+    const served = await startServer(pageFolder, 0, { isolation: false, relayPort: relay.port });
+    server = served.server;
+    url = served.url;
+    chromium = await launchChromium({ width: 800, height: 600 });
+  });
+
+  after(async () => {
+    for (const p of players) await p.context.close().catch(() => {});
+    await chromium?.close();
+    server?.close();
+    await relay?.stop();
+  });
+
+  test('the creator\'s page says nobody joined in time, and plays locally', async () => {
+    const creator = await openPlayer(chromium.browser, url);
+    players.push(creator);
+    await creator.page.click('#online');
+    link = await roomLink(creator.page);
+    const shown = await wordsShown(creator.page, 'nobody joined in time');
+    assert.match(shown, /Back to local play/);
+    assert.equal(await creator.page.evaluate(() => document.getElementById('online').hidden), false);
+  });
+
+  test('the expired room\'s link says "room expired" and plays locally', async () => {
+    const late = await openPlayer(chromium.browser, link);
+    players.push(late);
+    const shown = await wordsShown(late.page, 'room expired');
+    assert.match(shown, /Back to local play/);
+    await waitInPage(late.page, () => !/room=/.test(location.hash), null, 'the link\'s room gone from the address');
   });
 
   test('no page had an uncaught error', () => {
