@@ -21,6 +21,8 @@ NEW=${4:-60}
 RELAY=$BUILD/relay/antipodes-relay
 LOAD=$BUILD/relay/antipodes-relay-load
 THREADS=${THREADS:-2}
+# The pinned relay's two cores: the last two this script may use, unless given.
+PIN_CORES=${PIN_CORES:-$(python3 -c 'import os; c = sorted(os.sched_getaffinity(0)); print(",".join(map(str, c[-2:])))')}
 RATE=${RATE:-60}  # messages a second from each seat
 WORK=$(mktemp -d /tmp/antipodes-scale-XXXXXX)
 PIDS=()
@@ -60,7 +62,7 @@ declare -a RELAY_PID RELAY_PORT
 
 if [ "${PINNED:-0}" = 1 ]; then
   RELAY_PORT[0]=$(free_port)
-  start_relay 0 "${RELAY_PORT[0]}" 0,1
+  start_relay 0 "${RELAY_PORT[0]}" "$PIN_CORES"
   pid=${RELAY_PID[0]}
   rss0=$(rss_kb "$pid")
   "$LOAD" --url "ws://127.0.0.1:${RELAY_PORT[0]}/relay" --rooms "$ROOMS" --seconds "$SECONDS_OF_TRAFFIC" \
