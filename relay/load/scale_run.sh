@@ -7,8 +7,11 @@
 #
 #   relay/load/scale_run.sh BUILD_DIR [ROOMS] [SECONDS] [NEW]   (defaults 200 5 60)
 #   PINNED=1 relay/load/scale_run.sh BUILD_DIR [ROOMS] [SECONDS]
-#   RATE=40 THREADS=4 ...: messages a second from each seat (60), generator threads (2)
-#       one relay on two cores (taskset), no proxy, no kill: its latency and memory
+#       one relay on two cores (taskset), no proxy, no kill: its latency and memory;
+#       PIN_CORES=13,14 names them (default: the last two the script may use)
+#   RATE=40 JOINER_RATE=10 THREADS=4 OPEN_PER_SECOND=500 LOAD_ARGS=--spin RELAY_ARGS=...:
+#       messages a second from the creator's seat (60) and the joiner's (RATE),
+#       generator threads (2), rooms opened a second (1000), more options
 #
 # Prints the figures and "PASS" or "FAIL: why"; the status says the same. The
 # figures are measurements, never pass marks: only pairing and the kill's effects
@@ -23,7 +26,11 @@ LOAD=$BUILD/relay/antipodes-relay-load
 THREADS=${THREADS:-2}
 # The pinned relay's two cores: the last two this script may use, unless given.
 PIN_CORES=${PIN_CORES:-$(python3 -c 'import os; c = sorted(os.sched_getaffinity(0)); print(",".join(map(str, c[-2:])))')}
-RATE=${RATE:-60}  # messages a second from each seat
+RATE=${RATE:-60}  # messages a second from each seat (the creator's, as the seat on turn)
+JOINER_RATE=${JOINER_RATE:-$RATE}  # the joiner's (the seat waiting for its turn)
+OPEN_PER_SECOND=${OPEN_PER_SECOND:-1000}  # rooms opened a second
+RELAY_ARGS=${RELAY_ARGS:-}  # more options for every relay
+LOAD_ARGS=${LOAD_ARGS:-}  # more for the generator (--spin)
 WORK=$(mktemp -d /tmp/antipodes-scale-XXXXXX)
 PIDS=()
 cleanup() {
@@ -50,7 +57,7 @@ HZ=$(getconf CLK_TCK)
 
 start_relay() {  # start_relay INDEX PORT [taskset cores]
   local i=$1 port=$2
-  local cmd=("$RELAY" --listen "127.0.0.1:$port" --trust-proxy)
+  local cmd=("$RELAY" --listen "127.0.0.1:$port" --trust-proxy $RELAY_ARGS)
   [ -n "${3:-}" ] && cmd=(taskset -c "$3" "${cmd[@]}")
   "${cmd[@]}" 2>"$WORK/relay$i.log" &
   RELAY_PID[$i]=$!
@@ -66,7 +73,8 @@ if [ "${PINNED:-0}" = 1 ]; then
   pid=${RELAY_PID[0]}
   rss0=$(rss_kb "$pid")
   "$LOAD" --url "ws://127.0.0.1:${RELAY_PORT[0]}/relay" --rooms "$ROOMS" --seconds "$SECONDS_OF_TRAFFIC" \
-    --threads "$THREADS" --rate "$RATE" >"$WORK/load.log" 2>&1 &
+    --threads "$THREADS" --rate "$RATE" \
+    --joiner-rate "$JOINER_RATE" --open-per-second "$OPEN_PER_SECOND" $LOAD_ARGS >"$WORK/load.log" 2>&1 &
   load=$!
   PIDS+=("$load")
   wait_line "$WORK/load.log" "^paired" 180
@@ -141,6 +149,7 @@ done
 
 for i in 0 1 2; do RSS0[$i]=$(rss_kb "${RELAY_PID[$i]}"); done
 "$LOAD" --url "ws://127.0.0.1:$FRONT/relay" --rooms "$ROOMS" --seconds "$SECONDS_OF_TRAFFIC" --threads "$THREADS" --rate "$RATE" \
+    --joiner-rate "$JOINER_RATE" --open-per-second "$OPEN_PER_SECOND" $LOAD_ARGS \
   --kill --new-rooms "$NEW" >"$WORK/load.log" 2>&1 &
 LOADPID=$!
 PIDS+=("$LOADPID")

@@ -28,6 +28,9 @@ TEST(RelayCommandLineTest, EveryArgumentIsCheckedWithAClearMessage) {
       {{"--listen", "127.0.0.1:1", "--listen", "127.0.0.1:2"}, "given twice", "", 0},
       {{"--max-connections", "0"}, "is not a number from 2", "", 0},
       {{"--max-connections", "12abc"}, "is not a number from 2", "", 0},
+      {{"--threads", "0"}, "is not a number from 1 to 64", "", 0},
+      {{"--threads", "65"}, "is not a number from 1 to 64", "", 0},
+      {{"--threads", "2", "--threads", "2"}, "given twice", "", 0},
       {{"--port", "80"}, "unknown argument '--port'", "", 0},
   };
   for (const Case& c : cases) {
@@ -49,6 +52,8 @@ TEST(RelayCommandLineTest, EveryArgumentIsCheckedWithAClearMessage) {
   ASSERT_TRUE(line);
   EXPECT_TRUE(line->server.trustProxy);
   EXPECT_EQ(line->server.limits.maxConnections, 50000u);
+  EXPECT_EQ(line->server.threads, 1);
+  EXPECT_EQ(ReadCommandLine({"--threads", "4"}, error)->server.threads, 4);
 }
 
 }  // namespace
