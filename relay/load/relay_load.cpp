@@ -18,6 +18,7 @@
 // Each room's seats connect from their own loopback address (127.X.Y.Z), as
 // players would from theirs, so the relay's per-address limits hold as shipped.
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -47,6 +48,14 @@ namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 using error_code = beast::error_code;
 using namespace std::chrono_literals;
+
+// CPU time of every thread of this process so far.
+double CpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -411,9 +420,11 @@ int main(int argc, char** argv) {
   phase = kMeasuring;
   const uint64_t m0 = messages();
   const int64_t t0 = NowNs();
+  const double cpu0 = CpuSeconds();
   std::this_thread::sleep_for(std::chrono::seconds(o.seconds));
   phase = kRunning;
   const double elapsed = static_cast<double>(NowNs() - t0) / 1e9;
+  const double cores = (CpuSeconds() - cpu0) / elapsed;
   const uint64_t m1 = messages();
   std::this_thread::sleep_for(200ms);  // the last timed messages arrive
   Histogram all;
@@ -423,9 +434,9 @@ int main(int argc, char** argv) {
   }
   std::printf(
       "traffic seconds=%.1f messages_per_s=%.0f timed=%llu p50_ms=%.2f p99_ms=%.2f p999_ms=%.2f "
-      "max_ms=%.2f\n",
+      "max_ms=%.2f generator_cores=%.2f\n",
       elapsed, static_cast<double>(m1 - m0) / elapsed, static_cast<unsigned long long>(all.total),
-      all.Quantile(0.5), all.Quantile(0.99), all.Quantile(0.999), all.Quantile(1.0));
+      all.Quantile(0.5), all.Quantile(0.99), all.Quantile(0.999), all.Quantile(1.0), cores);
   std::fflush(stdout);
 
   int64_t killNs = 0;
