@@ -57,7 +57,7 @@ bool Endpoint(const std::string& s, ServerOptions& o, std::string& error) {
 std::optional<CommandLine> ReadCommandLine(const std::vector<std::string>& args,
                                            std::string& error) {
   CommandLine c;
-  bool listenSeen = false, maxSeen = false, waitSeen = false;
+  bool listenSeen = false, maxSeen = false, waitSeen = false, threadsSeen = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& out) {
@@ -77,6 +77,16 @@ std::optional<CommandLine> ReadCommandLine(const std::vector<std::string>& args,
       if (!value(v) || !Endpoint(v, c.server, error)) return std::nullopt;
     } else if (a == "--trust-proxy") {
       c.server.trustProxy = true;
+    } else if (a == "--threads") {
+      if (threadsSeen) return error = "--threads given twice", std::nullopt;
+      threadsSeen = true;
+      long n = 0;
+      if (!value(v)) return std::nullopt;
+      if (!Number(v, 1, kMaxThreads, n))
+        return error = "--threads: '" + v + "' is not a number from 1 to " +
+                       std::to_string(kMaxThreads),
+               std::nullopt;
+      c.server.threads = static_cast<int>(n);
     } else if (a == "--max-connections") {
       if (maxSeen) return error = "--max-connections given twice", std::nullopt;
       maxSeen = true;

@@ -1,8 +1,11 @@
 // antipodes-relay-load: headless players for the relay. It opens ROOMS rooms
 // through the relay's protocol (a creator asks for a room, a joiner takes its
 // code), then every seat sends what a match sends (RATE messages a second of
-// SIZE bytes, spread evenly) and times each message from its sending to its
-// arrival at the other seat. Its phases, for relay/load/scale_run.sh:
+// SIZE bytes from the creator, as the seat on turn, JOINER_RATE from the joiner,
+// spread evenly) and times each message from its sending to its arrival at the
+// other seat by the send time it carries. Each thread has its own io_context and
+// its own seats; rooms open at OPEN_PER_SECOND, spread over the threads. Its phases, for
+// relay/load/scale_run.sh:
 //
 //   "paired R/N"             every room has both seats (or what came in time)
 //   "traffic ..."            after SECONDS of traffic: the forwarding latency
@@ -15,6 +18,7 @@
 // Each room's seats connect from their own loopback address (127.X.Y.Z), as
 // players would from theirs, so the relay's per-address limits hold as shipped.
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -45,6 +49,14 @@ using tcp = asio::ip::tcp;
 using error_code = beast::error_code;
 using namespace std::chrono_literals;
 
+// CPU time of every thread of this process so far.
+double CpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -54,7 +66,13 @@ int64_t NowNs() {
 struct Options {
   std::string host = "127.0.0.1", port = "8080", prefix = "/relay";
   int rooms = 200, seconds = 10, rate = 60, size = 24, threads = 2, newRooms = 0;
-  bool kill = false;     // wait for the kill and the restart signals
+  int joinerRate = 0;        // the joiner's messages a second (0: `rate`)
+  int openPerSecond = 1000;  // rooms opened a second, over all threads
+  bool kill = false;         // wait for the kill and the restart signals
+  // Poll instead of sleeping: on loopback a write that wakes a sleeping reader
+  // pays for the wake-up in the writer's own system call, which a relay whose
+  // players are on other machines never does.
+  bool spin = false;
   int addressBase = 77;  // seats connect from 127.addressBase.x.y
 };
 
@@ -109,6 +127,7 @@ struct Worker {
   std::atomic<int> pairedRooms{0}, failedRooms{0};
   std::atomic<uint64_t> messages{0};
   uint64_t tick = 0;
+  double toOpenNow = 0;  // rooms this thread may open by now, for the pace
   std::unique_ptr<asio::steady_timer> timer;
   std::mt19937 random{std::random_device{}()};
   std::vector<std::string> failures;  // close words of seats that never paired
@@ -240,16 +259,24 @@ void Worker::Tick(std::atomic<int>& phase) {
   }
   {
     std::lock_guard lock(mutex);
-    for (int i = 0; i < 4 && !toOpen.empty(); ++i) {
+    // Paced, so that the handshakes of a few thousand rooms do not all come at once.
+    if (toOpen.empty()) toOpenNow = 0;
+    toOpenNow += options.openPerSecond / 1000.0 / options.threads;
+    for (; toOpenNow >= 1 && !toOpen.empty(); toOpenNow -= 1) {
       OpenRoom(toOpen.back().first, toOpen.back().second);
       toOpen.pop_back();
     }
   }
-  const uint64_t every = static_cast<uint64_t>(std::max(1, 1000 / options.rate));
+  // A match: the seat on turn sends more than the one waiting (the creator
+  // plays `rate`, the joiner `joinerRate`).
+  const uint64_t creatorEvery = static_cast<uint64_t>(std::max(1, 1000 / options.rate));
+  const uint64_t joinerEvery = static_cast<uint64_t>(
+      std::max(1, 1000 / (options.joinerRate ? options.joinerRate : options.rate)));
   const int64_t now = NowNs();
   for (size_t i = 0; i < seats.size(); ++i) {
     auto& s = seats[i];
-    if (!s->paired || s->closed || (tick + i) % every != 0) continue;
+    if (!s->paired || s->closed || (tick + i) % (s->creator ? creatorEvery : joinerEvery) != 0)
+      continue;
     std::string m(static_cast<size_t>(options.size), '\0');
     const int64_t stamp = p == kMeasuring ? now : -1;  // only the measured phase is timed
     std::memcpy(m.data(), &stamp, 8);
@@ -296,6 +323,12 @@ bool ReadOptions(int argc, char** argv, Options& o) {
       ok = num(o.rate, 1, 1000);
     else if (a == "--size")
       ok = num(o.size, 12, 4000);
+    else if (a == "--joiner-rate")
+      ok = num(o.joinerRate, 1, 1000);
+    else if (a == "--open-per-second")
+      ok = num(o.openPerSecond, 1, 100000);
+    else if (a == "--spin")
+      o.spin = true;
     else if (a == "--threads")
       ok = num(o.threads, 1, 64);
     else if (a == "--new-rooms")
@@ -319,7 +352,8 @@ int main(int argc, char** argv) {
     std::fprintf(
         stderr,
         "usage: antipodes-relay-load --url ws://HOST:PORT/PREFIX [--rooms N] [--seconds T] [--rate "
-        "MSG_PER_S] [--size BYTES] [--threads N] [--kill --new-rooms M] [--address-base B]\n");
+        "MSG_PER_S] [--joiner-rate MSG_PER_S] [--size BYTES] [--threads N] [--open-per-second N] "
+        "[--spin] [--kill --new-rooms M] [--address-base B]\n");
     return 2;
   }
   sigset_t signals;
@@ -346,10 +380,15 @@ int main(int argc, char** argv) {
   queueRooms(0, static_cast<uint32_t>(o.rooms));
   std::vector<std::thread> threads;
   for (auto& w : workers) {
-    threads.emplace_back([&w, &phase] {
+    threads.emplace_back([&w, &phase, &o] {
       w->timer = std::make_unique<asio::steady_timer>(w->io, std::chrono::steady_clock::now());
       w->Tick(phase);
-      w->io.run();
+      if (!o.spin) {
+        w->io.run();
+        return;
+      }
+      do w->io.poll();
+      while (!w->io.stopped());
     });
   }
   auto paired = [&] {
@@ -381,9 +420,11 @@ int main(int argc, char** argv) {
   phase = kMeasuring;
   const uint64_t m0 = messages();
   const int64_t t0 = NowNs();
+  const double cpu0 = CpuSeconds();
   std::this_thread::sleep_for(std::chrono::seconds(o.seconds));
   phase = kRunning;
   const double elapsed = static_cast<double>(NowNs() - t0) / 1e9;
+  const double cores = (CpuSeconds() - cpu0) / elapsed;
   const uint64_t m1 = messages();
   std::this_thread::sleep_for(200ms);  // the last timed messages arrive
   Histogram all;
@@ -393,9 +434,9 @@ int main(int argc, char** argv) {
   }
   std::printf(
       "traffic seconds=%.1f messages_per_s=%.0f timed=%llu p50_ms=%.2f p99_ms=%.2f p999_ms=%.2f "
-      "max_ms=%.2f\n",
+      "max_ms=%.2f generator_cores=%.2f\n",
       elapsed, static_cast<double>(m1 - m0) / elapsed, static_cast<unsigned long long>(all.total),
-      all.Quantile(0.5), all.Quantile(0.99), all.Quantile(0.999), all.Quantile(1.0));
+      all.Quantile(0.5), all.Quantile(0.99), all.Quantile(0.999), all.Quantile(1.0), cores);
   std::fflush(stdout);
 
   int64_t killNs = 0;

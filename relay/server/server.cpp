@@ -1,13 +1,20 @@
 #include "relay/server/server.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <csignal>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -40,57 +47,136 @@ class SteadyClock final : public Clock {
   }
 };
 
+// The log's lines whole, whichever thread writes them.
+class SerialLog final : public EventLog {
+ public:
+  explicit SerialLog(EventLog& log) : log_(log) {}
+  void Line(const std::string& line) override {
+    std::lock_guard lock(mutex_);
+    log_.Line(line);
+  }
+
+ private:
+  EventLog& log_;
+  std::mutex mutex_;
+};
+
 class Connection;
 
+// Each thread runs an io_context of its own, a lane; a connection lives on one
+// lane, and every handler of a lane runs on its one thread. A room's seats are
+// on the same lane, chosen by its routing characters as the front proxy chooses
+// the relay, so a message is read and written on one thread. Lane 0 also
+// accepts, reads the upgrade requests, keeps the time and takes the signals; a
+// seat for another lane is handed over there before its WebSocket starts. The
+// rules (RelayCore and the seat table) are under one mutex, held only while they
+// decide; what they decide for a seat is carried out on the seat's lane, never
+// under the mutex, so the lanes' system calls, where a message's time goes, run
+// side by side.
 class Server {
  public:
-  Server(asio::io_context& io, const ServerOptions& options, EventLog& log)
-      : io_(io),
+  Server(std::vector<asio::io_context*> lanes, const ServerOptions& options, EventLog& log)
+      : lanes_(std::move(lanes)),
         options_(options),
         log_(log),
-        core_(options_.limits, clock_, random_, log),
-        acceptor_(io),
-        timer_(io),
-        signals_(io, SIGTERM, SIGINT) {}
+        core_(options_.limits, clock_, random_, log_),
+        acceptor_(*lanes_[0]),
+        timer_(*lanes_[0]),
+        signals_(*lanes_[0], SIGTERM, SIGINT) {
+    // The other lanes wait for seats until the server stops.
+    for (size_t i = 1; i < lanes_.size(); ++i) keepLanes_.emplace_back(lanes_[i]->get_executor());
+  }
 
   bool Listen();
-  RelayCore& core() { return core_; }
   const ServerOptions& options() const { return options_; }
+  // Runs `decide` on the rules under their mutex, then carries out what they
+  // have decided (`decide` may also look seats up with Find).
+  template <class F>
+  void Rules(F&& decide) {
+    std::vector<std::pair<std::shared_ptr<Connection>, Action>> todo;
+    {
+      std::lock_guard lock(mutex_);
+      decide(core_);
+      for (Action& a : core_.TakeActions())
+        if (auto c = Find(a.seat)) todo.emplace_back(std::move(c), std::move(a));
+    }
+    for (auto& [c, a] : todo) CarryOut(c, std::move(a));
+  }
+  // The same, but what they decide waits for the next Rules (inside a read,
+  // where nothing may be written).
+  template <class F>
+  void RulesLater(F&& decide) {
+    std::lock_guard lock(mutex_);
+    decide(core_);
+  }
+  void Flush() {
+    Rules([](RelayCore&) {});
+  }
+  // Under the mutex only (inside Rules).
   void Register(SeatId id, const std::shared_ptr<Connection>& c) { connections_[id] = c; }
   void Forget(SeatId id) { connections_.erase(id); }
   std::shared_ptr<Connection> Find(SeatId id) {
     auto it = connections_.find(id);
     return it == connections_.end() ? nullptr : it->second.lock();
   }
-  // Carries out what the rules have decided since the last call.
-  void Flush();
+  // The lane of the room `target` names (0 for what names none).
+  size_t LaneFor(const std::string& target) const;
+  // The socket on lane `lane`; a closed one if the system refuses.
+  tcp::socket MoveSocket(tcp::socket& from, size_t lane);
 
  private:
   void Accept();
   void Tick();
+  static void CarryOut(const std::shared_ptr<Connection>& c, Action a);
 
-  asio::io_context& io_;
+  std::vector<asio::io_context*> lanes_;
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keepLanes_;
   ServerOptions options_;
-  EventLog& log_;
+  SerialLog log_;
   SteadyClock clock_;
   SecureRandom random_;
+  std::mutex mutex_;  // guards core_ and connections_
   RelayCore core_;
+  std::unordered_map<SeatId, std::weak_ptr<Connection>> connections_;
   tcp::acceptor acceptor_;
   asio::steady_timer timer_;
   asio::signal_set signals_;
-  std::unordered_map<SeatId, std::weak_ptr<Connection>> connections_;
-  int64_t lastPingMs_ = 0;
+  int64_t lastPingMs_ = 0;  // on lane 0, as is stopping_
   bool stopping_ = false;
 };
 
 // One client: its HTTP request, then its WebSocket seat.
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
-  Connection(Server& server, SeatId id, tcp::socket socket)
-      : server_(server), id_(id), stream_(std::move(socket)) {}
+  Connection(Server& server, SeatId id, size_t lane, tcp::socket socket)
+      : server_(server),
+        id_(id),
+        lane_(lane),
+        executor_(socket.get_executor()),
+        stream_(std::move(socket)) {}
+
+  // The connection's lane: everything below runs on its thread.
+  const asio::any_io_executor& executor() const { return executor_; }
+  // What the rules decided for this seat; after a handover, the seat's new
+  // connection carries it out.
+  void Do(const Action& a) {
+    if (auto next = successor_.lock())
+      return asio::dispatch(next->executor(), [next, a] { next->Do(a); });
+    switch (a.kind) {
+      case Action::Kind::kText:
+        SendText(a.text);
+        break;
+      case Action::Kind::kClose:
+        CloseWith(a.why);
+        break;
+      case Action::Kind::kDrop:
+        Cut();
+        break;
+    }
+  }
 
   void Start() {
-    server_.Register(id_, shared_from_this());
+    server_.Rules([&](RelayCore&) { server_.Register(id_, shared_from_this()); });
     parser_.emplace();
     parser_->header_limit(static_cast<uint32_t>(server_.options().limits.maxRequestBytes));
     parser_->body_limit(0);
@@ -151,9 +237,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
     auto& req = parser_->get();
     const std::string target(req.target());
     if (!websocket::is_upgrade(req)) {
-      if (req.method() == http::verb::get && target == "/metrics")
-        return Respond(http::status::ok, RenderMetrics(server_.core()),
-                       "text/plain; version=0.0.4");
+      if (req.method() == http::verb::get && target == "/metrics") {
+        std::string figures;
+        server_.RulesLater([&](RelayCore& core) { figures = RenderMetrics(core); });
+        return Respond(http::status::ok, std::move(figures), "text/plain; version=0.0.4");
+      }
       return Respond(http::status::not_found, "not a room address\n", "text/plain");
     }
     std::string forwarded;
@@ -167,6 +255,28 @@ class Connection : public std::enable_shared_from_this<Connection> {
       const auto ip = asio::ip::make_address(last, bad);
       forwarded = bad ? PeerAddress() : ip.to_string();
     }
+    const size_t lane = server_.LaneFor(target);
+    if (lane != lane_) return HandOver(lane, parser_->release(), target, forwarded);
+    Upgrade(parser_->release(), target, forwarded);
+  }
+
+  // The seat goes on as a new connection on `lane`, its request read; this one
+  // ends without a word to the rules.
+  void HandOver(size_t lane, http::request<http::empty_body> req, const std::string& target,
+                const std::string& forwarded) {
+    finished_ = true;
+    auto next = std::make_shared<Connection>(server_, id_, lane,
+                                             server_.MoveSocket(stream_.socket(), lane));
+    successor_ = next;
+    server_.Rules([&](RelayCore&) { server_.Register(id_, next); });
+    asio::post(next->executor(), [next, req = std::move(req), target, forwarded]() mutable {
+      next->Upgrade(std::move(req), target, forwarded);
+    });
+  }
+
+  void Upgrade(http::request<http::empty_body> req, const std::string& target,
+               const std::string& forwarded) {
+    request_ = std::move(req);  // kept while the upgrade's response is written
     ws_.emplace(std::move(stream_));
     beast::get_lowest_layer(*ws_).expires_never();
     websocket::stream_base::timeout t{};
@@ -181,16 +291,18 @@ class Connection : public std::enable_shared_from_this<Connection> {
     ws_->auto_fragment(false);
     // Called inside a read: what the rules decide is carried out after it.
     ws_->control_callback([this](websocket::frame_type, beast::string_view payload) {
-      if (!server_.core().Control(id_, payload.size())) stopReading_ = true;
+      server_.RulesLater([&](RelayCore& core) {
+        if (!core.Control(id_, payload.size())) stopReading_ = true;
+      });
       asio::post(ws_->get_executor(), [self = shared_from_this()] { self->server_.Flush(); });
     });
-    ws_->async_accept(req, [self = shared_from_this(), target, forwarded](error_code upgraded) {
-      if (upgraded) return self->Cut();
-      self->accepted_ = true;
-      self->server_.core().Open(self->id_, target, forwarded);
-      self->server_.Flush();
-      self->Read();
-    });
+    ws_->async_accept(
+        *request_, [self = shared_from_this(), target, forwarded](error_code upgraded) {
+          if (upgraded) return self->Cut();
+          self->accepted_ = true;
+          self->server_.Rules([&](RelayCore& core) { core.Open(self->id_, target, forwarded); });
+          self->Read();
+        });
   }
 
   std::string PeerAddress() {
@@ -220,22 +332,26 @@ class Connection : public std::enable_shared_from_this<Connection> {
   void OnRead(error_code ec, size_t n) {
     if (ec) return Cut();
     in_.commit(n);
-    RelayCore& core = server_.core();
-    const bool ok = core.Piece(id_, n, ws_->got_text(), messageStarts_);
+    bool ok = false;
+    const bool done = ws_->is_message_done();
+    std::shared_ptr<Connection> other;
+    server_.Rules([&](RelayCore& core) {
+      ok = core.Piece(id_, n, ws_->got_text(), messageStarts_);
+      if (!ok || !done) return;
+      if (const auto to = core.Route(id_, in_.size())) other = server_.Find(*to);
+    });
     messageStarts_ = false;
-    if (ok && ws_->is_message_done()) {
-      const auto to = core.Route(id_, in_.size());
-      server_.Flush();
-      if (to) {
-        if (auto other = server_.Find(*to)) {
-          const auto data = in_.cdata();
-          other->SendBinary(std::string(static_cast<const char*>(data.data()), data.size()));
-        }
+    if (ok && done) {
+      if (other) {
+        const auto data = in_.cdata();
+        std::string bytes(static_cast<const char*>(data.data()), data.size());
+        asio::dispatch(other->executor(), [other, bytes = std::move(bytes)]() mutable {
+          other->SendBinary(std::move(bytes));
+        });
       }
       in_.clear();
       messageStarts_ = true;
     }
-    server_.Flush();
     // A seat being closed is read no more: the close itself reads its answer.
     if (ok && !stopReading_ && !closing_) Read();
   }
@@ -254,22 +370,25 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
     writing_ = true;
     ws_->text(queue_.front().text);
-    ws_->async_write(asio::buffer(queue_.front().bytes),
-                     [self = shared_from_this()](error_code ec, size_t) {
-                       if (ec) return self->Cut();
-                       if (!self->queue_.front().text)
-                         self->server_.core().Written(self->id_, self->queue_.front().bytes.size());
-                       self->queue_.pop_front();
-                       self->WriteNext();
-                     });
+    ws_->async_write(
+        asio::buffer(queue_.front().bytes), [self = shared_from_this()](error_code ec, size_t) {
+          if (ec) return self->Cut();
+          if (!self->queue_.front().text) {
+            const size_t bytes = self->queue_.front().bytes.size();
+            self->server_.RulesLater([&](RelayCore& core) { core.Written(self->id_, bytes); });
+          }
+          self->queue_.pop_front();
+          self->WriteNext();
+        });
   }
 
   void Finish() {
     if (finished_) return;
     finished_ = true;
-    server_.Forget(id_);
-    server_.core().Gone(id_);
-    server_.Flush();
+    server_.Rules([&](RelayCore& core) {
+      server_.Forget(id_);
+      core.Gone(id_);
+    });
   }
 
   struct Outgoing {
@@ -278,9 +397,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
   };
   Server& server_;
   SeatId id_;
+  size_t lane_;
+  asio::any_io_executor executor_;
+  std::weak_ptr<Connection> successor_;  // the seat's connection after a handover
   beast::tcp_stream stream_;
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::empty_body>> parser_;
+  std::optional<http::request<http::empty_body>> request_;
   std::optional<websocket::stream<beast::tcp_stream>> ws_;
   beast::flat_buffer in_;
   bool messageStarts_ = true;
@@ -318,8 +441,7 @@ bool Server::Listen() {
     log_.Line("stopping: closing every seat");
     error_code ignored;
     acceptor_.close(ignored);
-    core_.CloseAll(RelayClose::kServerRestarting);
-    Flush();
+    Rules([](RelayCore& core) { core.CloseAll(RelayClose::kServerRestarting); });
   });
   Accept();
   Tick();
@@ -334,9 +456,11 @@ void Server::Accept() {
       const auto ep = socket.remote_endpoint(peer);
       const std::string address =
           options_.trustProxy || peer ? std::string() : ep.address().to_string();
-      if (const auto id = core_.Accept(address)) {
+      std::optional<SeatId> id;
+      Rules([&](RelayCore& core) { id = core.Accept(address); });
+      if (id) {
         socket.set_option(tcp::no_delay(true), peer);
-        std::make_shared<Connection>(*this, *id, std::move(socket))->Start();
+        std::make_shared<Connection>(*this, *id, 0, std::move(socket))->Start();
       }
     }
     Accept();
@@ -344,16 +468,22 @@ void Server::Accept() {
 }
 
 void Server::Tick() {
-  core_.Tick();
-  Flush();
+  std::vector<std::shared_ptr<Connection>> toPing;
+  size_t connections = 0;
   const int64_t now = clock_.NowMs();
-  if (now - lastPingMs_ >= options_.limits.pingEveryMs) {
-    lastPingMs_ = now;
-    for (auto& [id, weak] : connections_)
-      if (auto c = weak.lock()) c->Ping();
-  }
-  if (stopping_ && core_.Connections() == 0) {
+  const bool ping = now - lastPingMs_ >= options_.limits.pingEveryMs;
+  if (ping) lastPingMs_ = now;
+  Rules([&](RelayCore& core) {
+    core.Tick();
+    connections = core.Connections();
+    if (ping)
+      for (auto& [id, weak] : connections_)
+        if (auto c = weak.lock()) toPing.push_back(std::move(c));
+  });
+  for (auto& c : toPing) asio::dispatch(c->executor(), [c] { c->Ping(); });
+  if (stopping_ && connections == 0) {
     signals_.cancel();
+    keepLanes_.clear();
     return;  // nothing left: the io_context runs out of work
   }
   timer_.expires_after(kTickEvery);
@@ -362,36 +492,54 @@ void Server::Tick() {
   });
 }
 
-void Server::Flush() {
-  for (Action& a : core_.TakeActions()) {
-    auto c = Find(a.seat);
-    if (!c) continue;
-    switch (a.kind) {
-      case Action::Kind::kText:
-        c->SendText(a.text);
-        break;
-      case Action::Kind::kClose:
-        c->CloseWith(a.why);
-        break;
-      case Action::Kind::kDrop:
-        c->Cut();
-        break;
-    }
+// On the seat's lane: at once when this thread is its lane's (an action for the
+// seat whose event is being handled, as with one thread), else queued there.
+void Server::CarryOut(const std::shared_ptr<Connection>& c, Action a) {
+  asio::dispatch(c->executor(), [c, a = std::move(a)] { c->Do(a); });
+}
+
+size_t Server::LaneFor(const std::string& target) const {
+  const Target t = ReadTarget(target);
+  if (lanes_.size() == 1 || t.kind == Target::Kind::kBad) return 0;
+  const std::string_view route = std::string_view(t.code).substr(0, platform::net::kRouteChars);
+  return std::hash<std::string_view>{}(route) % lanes_.size();
+}
+
+tcp::socket Server::MoveSocket(tcp::socket& from, size_t lane) {
+  tcp::socket to(*lanes_[lane]);
+  error_code ec;
+  const auto protocol = from.local_endpoint(ec).protocol();
+  // The same connection under a second descriptor; closing the first takes it
+  // out of this lane's reactor.
+  const int fd = ec ? -1 : ::dup(from.native_handle());
+  from.close(ec);
+  if (fd >= 0) {
+    to.assign(protocol, fd, ec);
+    if (ec) ::close(fd);
   }
+  return to;
 }
 
 }  // namespace
 
 int RunServer(const ServerOptions& options, EventLog& log) {
-  asio::io_context io(1);
-  int status = 0;
+  std::vector<std::unique_ptr<asio::io_context>> lanes;
+  std::vector<asio::io_context*> pointers;
+  for (int i = 0; i < options.threads; ++i) {
+    lanes.push_back(std::make_unique<asio::io_context>(1));
+    pointers.push_back(lanes.back().get());
+  }
   {
-    Server server(io, options, log);
+    Server server(pointers, options, log);
     if (!server.Listen()) return 1;
-    io.run();
+    std::vector<std::thread> more;
+    for (size_t i = 1; i < lanes.size(); ++i)
+      more.emplace_back([lane = lanes[i].get()] { lane->run(); });
+    lanes[0]->run();
+    for (auto& t : more) t.join();  // every thread is out of the server before it goes
   }
   log.Line("stopped");
-  return status;
+  return 0;
 }
 
 }  // namespace relay

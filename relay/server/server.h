@@ -1,7 +1,7 @@
 #pragma once
 // The relay's network side: TCP, HTTP and WebSocket (Boost.Beast, all of it in
-// server.cpp), on one io_context thread. It carries out what RelayCore decides
-// and decides nothing itself.
+// server.cpp), on one io_context run by `threads` threads. It carries out what
+// RelayCore decides and decides nothing itself.
 #include <cstdint>
 #include <string>
 
@@ -16,6 +16,9 @@ struct ServerOptions {
   // Take the client's address from the X-Forwarded-For header the front proxy
   // sets (its last entry); without it, the connection's own address counts.
   bool trustProxy = false;
+  // Threads on the one io_context: the cores one process can use. More than
+  // one share the rules under a mutex; the sockets' system calls run side by side.
+  int threads = 1;
   Limits limits;
 };
 

@@ -36,6 +36,9 @@ TEST(RelayCommandLineTest, EveryArgumentIsCheckedWithAClearMessage) {
       {{"--room-wait", "-5"}, "is not a number of seconds", "", 0},
       {{"--room-wait", "2m"}, "is not a number of seconds", "", 0},
       {{"--room-wait", "5", "--room-wait", "6"}, "--room-wait given twice", "", 0},
+      {{"--threads", "0"}, "is not a number from 1 to 64", "", 0},
+      {{"--threads", "65"}, "is not a number from 1 to 64", "", 0},
+      {{"--threads", "2", "--threads", "2"}, "given twice", "", 0},
       {{"--port", "80"}, "unknown argument '--port'", "", 0},
   };
   for (const Case& c : cases) {
@@ -60,6 +63,8 @@ TEST(RelayCommandLineTest, EveryArgumentIsCheckedWithAClearMessage) {
   EXPECT_EQ(line->server.limits.maxConnections, 50000u);
   EXPECT_EQ(line->server.limits.waitForJoinMs, 5000);
   EXPECT_EQ(ReadCommandLine({}, error)->server.limits.waitForJoinMs, Limits{}.waitForJoinMs);
+  EXPECT_EQ(line->server.threads, 1);
+  EXPECT_EQ(ReadCommandLine({"--threads", "4"}, error)->server.threads, 4);
 }
 
 TEST(RelayCommandLineTest, TheHelpNamesTheDefaultsTheRelayHolds) {

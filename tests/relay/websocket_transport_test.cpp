@@ -1,6 +1,7 @@
 // The game's WebSocket transport against a real relay on loopback: rooms made
 // and joined, datagrams both ways, every refusal in words, the session's
-// handshake over it, and the relay's own operations (metrics, log, stopping).
+// handshake over it, the relay's own operations (metrics, log, stopping), and
+// the same on a relay of several threads.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -49,6 +50,7 @@ std::string HttpGet(int port, const std::string& path) {
 
 class TransportTest : public ::testing::Test {
  public:
+  explicit TransportTest(std::vector<std::string> relayArgs = {}) : relay(std::move(relayArgs)) {}
   std::shared_ptr<WebSocketTransport> Create() {
     std::string error;
     auto url = platform::net::ParseRelayUrl(relay.Url(), error);
@@ -165,6 +167,71 @@ TEST_F(TransportTest, StoppingTheRelayClosesEverySeatWithItsReasonAndExitsCleanl
   ASSERT_TRUE(Until({a.get(), b.get()}, [&] { return a->Closed() && b->Closed(); }));
   EXPECT_EQ(a->CloseReason(), "server restarting");
   EXPECT_EQ(b->CloseReason(), "server restarting");
+  EXPECT_EQ(relay.Exit(), 0);
+}
+
+// A relay on two threads: each room's seats are handed to the thread its
+// routing characters choose, and what one thread decides for a seat on another
+// is carried out there.
+class ThreadedTransportTest : public TransportTest {
+ public:
+  ThreadedTransportTest() : TransportTest({"--threads", "2"}) {}
+};
+
+TEST_F(ThreadedTransportTest, RoomsOnEveryThreadPassTheirDatagramsAndAllCloseOnStop) {
+  // Four rooms, as many as one address may open: their random routing
+  // characters put rooms on both threads but with a chance of 1 in 8.
+  std::vector<std::shared_ptr<WebSocketTransport>> creators, joiners;
+  std::vector<WebSocketTransport*> all;
+  for (int r = 0; r < 4; ++r) {
+    creators.push_back(Create());
+    joiners.push_back(Join(creators.back()->RoomCode()));
+    all.push_back(creators.back().get());
+    all.push_back(joiners.back().get());
+  }
+  ASSERT_TRUE(Until(all, [&] {
+    for (auto* t : all)
+      if (t->state() != State::kPaired) return false;
+    return true;
+  }));
+  // Each seat sends its room's number and a count; each other seat must get
+  // exactly its partner's, in order.
+  for (int i = 0; i < 50; ++i)
+    for (size_t r = 0; r < creators.size(); ++r) {
+      const std::vector<uint8_t> c = {static_cast<uint8_t>(r), static_cast<uint8_t>(i), 'c'};
+      const std::vector<uint8_t> j = {static_cast<uint8_t>(r), static_cast<uint8_t>(i), 'j'};
+      creators[r]->Send(c);
+      joiners[r]->Send(j);
+    }
+  std::vector<std::vector<std::vector<uint8_t>>> got(all.size());
+  ASSERT_TRUE(Until(all, [&] {
+    bool done = true;
+    for (size_t k = 0; k < all.size(); ++k) {
+      for (std::vector<uint8_t> d; all[k]->Receive(d);) got[k].push_back(d);
+      done = done && got[k].size() >= 50;
+    }
+    return done;
+  }));
+  for (size_t k = 0; k < all.size(); ++k) {
+    ASSERT_EQ(got[k].size(), 50u) << "seat " << k;
+    for (int i = 0; i < 50; ++i) {
+      const std::vector<uint8_t> want = {static_cast<uint8_t>(k / 2), static_cast<uint8_t>(i),
+                                         static_cast<uint8_t>(k % 2 ? 'c' : 'j')};
+      EXPECT_EQ(got[k][i], want) << "seat " << k << ", message " << i;
+    }
+  }
+  // A seat that leaves: its partner hears why, from the thread of their room.
+  joiners[0].reset();
+  all.erase(all.begin() + 1);
+  ASSERT_TRUE(Until({creators[0].get()}, [&] { return creators[0]->Closed(); }));
+  EXPECT_EQ(creators[0]->CloseReason(), "the other player has left");
+  relay.Signal(SIGTERM);
+  ASSERT_TRUE(Until(all, [&] {
+    for (size_t k = 1; k < all.size(); ++k)
+      if (!all[k]->Closed()) return false;
+    return true;
+  }));
+  for (size_t k = 1; k < all.size(); ++k) EXPECT_EQ(all[k]->CloseReason(), "server restarting");
   EXPECT_EQ(relay.Exit(), 0);
 }
 
