@@ -24,12 +24,14 @@ t0=$(date +%s)
 if [ "$part" != game ]; then
   cmake -S "$REPO" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DANTIPODES_SANITIZE=thread \
     -DANTIPODES_WERROR=ON -DANTIPODES_TESTS=ON -DANTIPODES_BENCHMARKS=OFF "$@" >/dev/null
-  cmake --build "$BUILD" -j "$JOBS" --target antipodes antipodes_tests antipodes_enet_tests
+  # The relay serves its rooms on several threads (--threads), and the
+  # transport's tests run it so.
+  cmake --build "$BUILD" -j "$JOBS" --target antipodes antipodes_tests antipodes_enet_tests \
+    antipodes-relay antipodes_websocket_tests
 fi
 t1=$(date +%s)
 if [ "$part" != game ]; then
-  (cd "$BUILD" && TSAN_OPTIONS="suppressions=$REPO/tests/tsan.supp" ctest -L unit -E '^relay\.' -j "$JOBS" --output-on-failure)
-  # (the relay and its transport run on one thread each, and are not built here)
+  (cd "$BUILD" && TSAN_OPTIONS="suppressions=$REPO/tests/tsan.supp" ctest -L unit -j "$JOBS" --output-on-failure)
 fi
 t2=$(date +%s)
 if [ "$part" != build ]; then
