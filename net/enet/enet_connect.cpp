@@ -131,13 +131,16 @@ class HostLobby final : public NetLobby {
 // host that never answers is told, and the game goes on alone.
 class JoinLobby final : public NetLobby {
  public:
-  JoinLobby(std::shared_ptr<net::EnetTransport> t, std::string code, std::string where, int64_t now)
-      : transport_(std::move(t)), where_(std::move(where)), start_(now) {
+  JoinLobby(std::shared_ptr<net::EnetTransport> t, std::string code, std::string where)
+      : transport_(std::move(t)), where_(std::move(where)) {
     session_ = std::make_shared<net::Session>(net::Role::kJoiner, std::move(code), transport_);
   }
   const std::shared_ptr<net::Session>& session() const { return session_; }
 
   void Pass(int64_t now) override {
+    // The wait counts from the first pass, once the window is open: opening it
+    // may take seconds on a busy machine, with nothing serviced meanwhile.
+    if (start_ < 0) start_ = now;
     reached_ = reached_ || transport_->HasPeer();
     switch (session_->link()) {
       case net::Link::kConnected:
@@ -178,7 +181,7 @@ class JoinLobby final : public NetLobby {
 
   std::shared_ptr<net::EnetTransport> transport_;
   std::string where_;
-  int64_t start_;
+  int64_t start_ = -1;  // the first pass
   std::shared_ptr<net::Session> session_;
   bool reached_ = false;     // ENet's own connection was made
   bool closedSeen_ = false;  // the link closed while the handshake was on
@@ -218,7 +221,7 @@ int JoinNetGame(const std::string& host, int port, const std::string& code) {
   std::printf("Connecting to %s...\n", where.c_str());
   std::fflush(stdout);
   SetNetStatus(NetStatusKind::kConnecting, "connecting to " + where);
-  auto lobby = std::make_shared<JoinLobby>(t, code, where, CurrentBackend().NowNs());
+  auto lobby = std::make_shared<JoinLobby>(t, code, where);
   InstallNetSession(lobby->session());
   InstallNetLobby(lobby);
   return 0;

@@ -61,6 +61,9 @@ OWN=" $(hostname -I 2>/dev/null) $(hostname) "
 [[ "$OWN" == *" $ADDR "* ]] || fail "the host offered '$ADDR', not an address of this computer:$OWN"
 note "the host offers $ADDR"
 
+# A player joins once the host's window is up: before it, nothing answers yet.
+host_window() { on host xdotool search --pid "$HOST_PID" >/dev/null 2>&1; }
+wait_for 20 "the host's window" host_window
 WRONG=222222
 [ "$CODE" = "$WRONG" ] && WRONG=333333
 told_at_menu "refused the join code" --join "127.0.0.1:$PORT" "$WRONG"

@@ -60,7 +60,8 @@ told_at_menu() {
     alive "$told_pid" || fail "'$*' ended after saying '$words': $(cat "$err")"
     snap "$side" told && menu_view told >/dev/null && status_shown told
   }
-  wait_for 15 "'$*' saying '$words'" _told_said
+  # (a joiner gives up on a silent host after 15 s of its own, once its window is up)
+  wait_for 30 "'$*' saying '$words'" _told_said
   wait_for 10 "the window of '$*'" _told_window
   on "$side" xdotool mousemove 20 20 click 1 # cut the intro short
   wait_for 20 "'$*' at its menu, saying so" _told_shown
