@@ -73,7 +73,9 @@ export function matchOn(shot) {
   for (const turn of [0, 180]) {
     const columns = fieldColumns(shot, turn);
     const groups = terrainColumns(columns);
-    const level = groups.filter((g) => g.top >= 100 && g.top <= 299 && g.agree >= 6).length;
+    // A man standing on a column, or upside down under one, covers up to six
+    // of its ten pixel columns: four alike still show the terrain's level.
+    const level = groups.filter((g) => g.top >= 100 && g.top <= 299 && g.agree >= 4).length;
     if (level >= 36) return { turn, groups, columns };
   }
   return null;
