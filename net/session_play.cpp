@@ -177,10 +177,6 @@ class SessionPlay final : public net::Play, public FrameInputSource {
   int ticks_ = 0;  // the match's clock for this frame
 };
 
-}  // namespace
-
-namespace {
-
 // What network play runs each frame, the set-up then the session: the frame
 // hook holds them (so each copy of the game in a test keeps its own), and
 // these name them for the next installation.
@@ -201,10 +197,6 @@ void InstallHook(std::shared_ptr<NetLobby> lobby, std::shared_ptr<SessionPlay> p
     if (play) play->Service();
   });
 }
-
-}  // namespace
-
-namespace {
 
 // What answers the game for the rest of a networked match whose session was
 // taken away (the player left the room): the match ends at its next frame, as

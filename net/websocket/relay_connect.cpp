@@ -100,8 +100,9 @@ class RoomLobby final : public NetLobby {
       SetNetStatus(NetStatusKind::kConnected, "connected");
     }
     if (session_ && !announced_ && now - pairedAt_ > kHandshakeNs) {
-      Say(stderr, "the other player's copy did not answer as Antipodes");
-      return End("the other player's copy did not answer as Antipodes");
+      const std::string why = "the other player's copy did not answer as Antipodes";
+      Say(stderr, why);
+      return End(why);
     }
     const bool over = t.Closed() || (session_ && (session_->link() == net::Link::kRefused ||
                                                   session_->link() == net::Link::kGone));
@@ -118,9 +119,10 @@ class RoomLobby final : public NetLobby {
       Say(stderr, why);
     if (why.empty()) why = "the other player has left";
     if (role_ == net::Role::kHost && announced_ && partnerLeft) {
-      // A new room for the next player: the old one ended with its seat. The
-      // old session stays installed until the next partner comes, so that a
-      // match it was running ends on the game's next frame, as any lost link does.
+      // A new room for the next player: the old one ended with its seat. A
+      // match the old session ran ends on the game's next frame, as any lost
+      // link ends it (InstallNetSession sees to that).
+      InstallNetSession(nullptr);
       announced_ = false;
       leftWords_ = why;
       if (!Open()) return End(why);
@@ -152,10 +154,9 @@ class RoomLobby final : public NetLobby {
     InstallNetSession(session_);
   }
 
-  // Back to local play, the last words left on the screen. A session that has
-  // ended stays installed: a match it ran ends on the game's next frame, and
-  // it answers as a game alone from then on.
+  // Back to local play, the last words left on the screen.
   void End(const std::string& why) {
+    InstallNetSession(nullptr);
     InstallNetLobby(nullptr);
     SetNetStatus(NetStatusKind::kEnded, why);
   }
