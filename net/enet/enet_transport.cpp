@@ -125,7 +125,8 @@ void EnetTransport::OnEvent(const ENetEvent& e) {
       }
       break;
     case ENET_EVENT_TYPE_RECEIVE:
-      if (e.peer == peer_ && e.packet->dataLength <= kMaxPacketBytes)
+      // (an empty packet only marks the end of what was sent before a close)
+      if (e.peer == peer_ && e.packet->dataLength > 0 && e.packet->dataLength <= kMaxPacketBytes)
         arrived_.emplace_back(e.packet->data, e.packet->data + e.packet->dataLength);
       enet_packet_destroy(e.packet);
       break;
@@ -151,7 +152,15 @@ void EnetTransport::TurnAway(ENetPeer* other) {
 }
 
 bool EnetTransport::TakeNext() {
-  if (peer_) enet_peer_disconnect_later(peer_, 0);  // after what was sent to it
+  if (peer_) {
+    // A close that reaches the other side with our last datagrams still unread
+    // there discards them, and the last ones say why (a refusal, a Bye). So an
+    // empty reliable packet goes after them, and the close waits for its
+    // acknowledgement: by then the other side has taken all that came before.
+    ENetPacket* mark = enet_packet_create(nullptr, 0, ENET_PACKET_FLAG_RELIABLE);
+    if (mark && enet_peer_send(peer_, 0, mark) != 0) enet_packet_destroy(mark);
+    enet_peer_disconnect_later(peer_, 0);
+  }
   if (host_) enet_host_flush(host_.get());
   peer_ = nullptr;
   closed_ = false;

@@ -53,7 +53,10 @@ told_at_menu() {
   told_pid=$!
   _told_said() {
     alive "$told_pid" || fail "'$*' ended: $(cat "$err")"
-    grep -q "$words" "$err"
+    grep -q "$words" "$err" && return 0
+    # a joiner's own conclusions, when they are not what was awaited
+    ! grep -q "did not answer as Antipodes\|no game is waiting at" "$err" ||
+      fail "'$*' said other than '$words': $(tail -n 3 "$err")"
   }
   _told_window() { on "$side" xdotool search --pid "$told_pid" >/dev/null 2>&1; }
   _told_shown() {

@@ -1,7 +1,8 @@
 // The ENet transport on 127.0.0.1, with real sessions: ENet's throttle never
 // drops the session's datagrams, a host that has its player tells another copy
-// at once, and a host whose partner has gone takes the next. Each wait has a
-// deadline well past what it needs; none of it measures time.
+// at once, a refused copy hears why, and a host whose partner has gone takes
+// the next. Each wait has a deadline well past what it needs; none of it
+// measures time.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -112,6 +113,36 @@ TEST(EnetPlayTest, ACopyJoiningAGameThatHasItsPlayerIsToldAtOnce) {
   EXPECT_EQ(third.s->link(), Link::kRefused);
   EXPECT_NE(All(third.s->TakeNotices()).find("that game already has a player"), std::string::npos);
   EXPECT_TRUE(host.s->Connected() && first.s->Connected()) << "the game goes on";
+}
+
+// A joiner busy with a long frame reads the host's refusal and the host's
+// letting go in one service: it must still learn the reason.
+TEST(EnetPlayTest, ASlowJoinerWithAWrongCodeHearsWhy) {
+  Copy host = Host();
+  std::string error;
+  Copy joiner;
+  joiner.t = EnetTransport::Connect("127.0.0.1", host.t->Port(), error);
+  ASSERT_TRUE(joiner.t) << error;
+  joiner.s = std::make_shared<Session>(Role::kJoiner, "ZZZZZZ", joiner.t);
+  // The joiner stops being serviced as soon as the host has refused it...
+  const int64_t end = NowNs() + 10000000000;
+  while (NowNs() < end) {
+    host.s->Service(NowNs());
+    if (host.s->link() == Link::kRefused) break;
+    host.t->Wait(1);
+    joiner.s->Service(NowNs());
+    joiner.t->Wait(1);
+  }
+  ASSERT_EQ(host.s->link(), Link::kRefused);
+  // ...and the host's next frames let it go.
+  for (int i = 0; i < 20; ++i) {
+    host.s->Service(NowNs());
+    host.t->Wait(10);
+  }
+  ASSERT_TRUE(RunUntil(
+      {&host, &joiner}, [&] { return joiner.s->link() != Link::kHandshake; }, 10));
+  EXPECT_EQ(joiner.s->link(), Link::kRefused);
+  EXPECT_NE(All(joiner.s->TakeNotices()).find("refused the join code"), std::string::npos);
 }
 
 struct GoneCase {

@@ -89,7 +89,11 @@ describe('the game page', () => {
     const cdp = await page.createCDPSession();
     await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 1 });
     const [x, y] = toPage(shot.geo, tip.turn, ...tip.at);
-    const [x2, y2] = toPage(shot.geo, tip.turn, tip.at[0] + 12, tip.at[1]);
+    // Towards the middle: a man by the edge has his aim tip there, and the
+    // field ends a few pixels on. (The next test's shot goes the same way, so
+    // it comes down on the terrain, not out of the field in the air.)
+    const toMiddle = tip.at[0] < 200 ? 12 : -12;
+    const [x2, y2] = toPage(shot.geo, tip.turn, tip.at[0] + toMiddle, tip.at[1]);
     await page.touchscreen.touchStart(x, y);
     for (let i = 1; i <= 6; ++i) await page.touchscreen.touchMove(x + ((x2 - x) * i) / 6, y + ((y2 - y) * i) / 6);
     await waitForView(page, (s) => {
