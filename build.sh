@@ -87,10 +87,11 @@ asan_unit_tests() {
 # (a sanitizer tree compiling while the tests mostly wait for what the screen
 # shows), its output in a log, and wait_beside NAME waits for it to end.
 RUN_START=$SECONDS
+RUN_EPOCH=$(date +%s)
 PHASES=()
 declare -A BESIDE_PID=() BESIDE_LOG=() BESIDE_T0=()
-note_phase() {  # note_phase NAME START STATUS
-  PHASES+=("$1|$(($2 - RUN_START))|$((SECONDS - $2))|$([ "$3" -eq 0 ] && echo ok || echo "failed ($3)")")
+note_phase() {  # note_phase NAME START STATUS [END]
+  PHASES+=("$1|$(($2 - RUN_START))|$((${4:-$SECONDS} - $2))|$([ "$3" -eq 0 ] && echo ok || echo "failed ($3)")")
 }
 phase() {
   local name=$1 t0=$SECONDS status=0
@@ -107,7 +108,16 @@ beside() {
   BESIDE_LOG[$name]=$BUILD_DIR/beside-$(printf '%s' "$name" | tr -c 'a-z0-9' -).log
   mkdir -p "$BUILD_DIR"
   echo "== $name, beside what follows (its output: ${BESIDE_LOG[$name]})"
-  ( renice -n 19 -p "$BASHPID" >/dev/null; "$@" ) >"${BESIDE_LOG[$name]}" 2>&1 &
+  # (its end is noted when it comes: a failed run may wait for it much later)
+  local ends=${BESIDE_LOG[$name]}.end
+  rm -f "$ends"
+  (
+    renice -n 19 -p "$BASHPID" >/dev/null
+    status=0
+    "$@" || status=$?
+    echo $(($(date +%s) - RUN_EPOCH + RUN_START)) >"$ends"
+    exit $status
+  ) >"${BESIDE_LOG[$name]}" 2>&1 &
   BESIDE_PID[$name]=$!
 }
 wait_beside() {  # wait_beside NAME
@@ -115,7 +125,8 @@ wait_beside() {  # wait_beside NAME
   [ -n "${BESIDE_PID[$name]:-}" ] || return 0
   wait "${BESIDE_PID[$name]}" || status=$?
   unset "BESIDE_PID[$name]"
-  note_phase "$name (beside)" "${BESIDE_T0[$name]}" "$status"
+  note_phase "$name (beside)" "${BESIDE_T0[$name]}" "$status" \
+    "$(cat "${BESIDE_LOG[$name]}.end" 2>/dev/null || echo $SECONDS)"
   if [ $status -ne 0 ]; then
     tail -n 80 "${BESIDE_LOG[$name]}"
     echo "$name failed: ${BESIDE_LOG[$name]}" >&2
@@ -123,11 +134,12 @@ wait_beside() {  # wait_beside NAME
   return $status
 }
 phase_table() {
-  local status=$? row name start seconds result total=$((SECONDS - RUN_START))
+  local status=$? row name start seconds result total
   for name in "${!BESIDE_PID[@]}"; do
     echo "waiting for $name to end"
     wait_beside "$name" || true
   done
+  total=$((SECONDS - RUN_START))
   echo
   printf '%-36s %7s %7s  %s\n' "Phase" "Start" "Time" "Result"
   for row in "${PHASES[@]}"; do
