@@ -65,7 +65,8 @@ ASSETS=()
 
 # The programs of the unit suite (ctest -L unit): each must be built before
 # ctest runs, or ctest counts its tests as failed.
-UNIT_TARGETS=(antipodes_tests antipodes_enet_tests antipodes-relay antipodes_relay_tests antipodes_websocket_tests)
+UNIT_TARGETS=(antipodes_tests antipodes_enet_tests antipodes-relay antipodes_relay_tests antipodes_websocket_tests
+  antipodes_room_link_tests)
 
 # The test that plays the AddressSanitizer tree's game (it waits for that tree).
 AFTER_ASAN='^e2e\.random_input_test$'

@@ -24,10 +24,10 @@ t0=$(date +%s)
 if [ "$part" != game ]; then
   cmake -S "$REPO" -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DANTIPODES_SANITIZE=thread \
     -DANTIPODES_WERROR=ON -DANTIPODES_TESTS=ON -DANTIPODES_BENCHMARKS=OFF "$@" >/dev/null
-  # The relay serves its rooms on several threads (--threads), and the
-  # transport's tests run it so.
+  # Every program of the unit suite (the relay serves its rooms on several
+  # threads, --threads, and the transport's tests run it so).
   cmake --build "$BUILD" -j "$JOBS" --target antipodes antipodes_tests antipodes_enet_tests \
-    antipodes-relay antipodes_websocket_tests
+    antipodes-relay antipodes_relay_tests antipodes_websocket_tests antipodes_room_link_tests
 fi
 t1=$(date +%s)
 if [ "$part" != game ]; then

@@ -12,13 +12,11 @@
 #include "net/packet.h"
 #include "net/session.h"
 #include "tests/support/hand_transport.h"
+#include "tests/support/session_clock.h"
 
 using namespace platform::net;
 
 namespace {
-
-constexpr int64_t kFrameNs = 16666667;
-constexpr const char* kCode = "K7QX2M";
 
 Message Hello() {
   return {.kind = Message::Kind::kHello, .hello = {kCode}, .refuse = {}, .state = {}};

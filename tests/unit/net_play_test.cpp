@@ -19,6 +19,7 @@
 #include "state/globals.h"
 #include "tests/support/hand_transport.h"
 #include "tests/support/memory_link.h"
+#include "tests/support/session_clock.h"
 #include "tests/unit/net_fixtures.h"
 #include "tests/unit/test_support.h"
 
@@ -29,7 +30,6 @@ using platform::net::Session;
 namespace {
 
 constexpr uint32_t kSeed = 4242;
-constexpr const char* kCode = "K7QX2M";
 constexpr float kBar0 = 381.0f, kBar1 = 18.0f;  // rows inside team 0's and team 1's bars
 
 // A person who aims, walks, flips the view and fires, alternating between the two

@@ -22,7 +22,7 @@ namespace {
 constexpr int kStepsPerSecond = 60;
 
 // Aims, walks and fires now and then, from either bar.
-FrameInput Player(uint32_t f) {
+FrameInput NowAndThen(uint32_t f) {
   FrameInput in;
   const uint32_t t = f % 300;
   in.x = 60.0f + static_cast<float>(f % 280);
@@ -56,7 +56,7 @@ struct Match {
     host.With([] { ClickCanvas(200.0f, 292.0f); });  // the two-player plate
     if (stallAtStart > 0) link.Stall(stallAtStart);
     for (int i = 0; i < 600 && !(host.session->InMatch() && joiner.session->InMatch()); ++i)
-      Step(Player);
+      Step(NowAndThen);
     ASSERT_TRUE(host.session->InMatch() && joiner.session->InMatch());
   }
   // How many times each record (by match and sequence) went, either way.
@@ -76,7 +76,7 @@ struct Match {
 TEST(ReliableLinkTest, EachRecordGoesOnceAndTheCopiesAgree) {
   Match m;
   m.Start();
-  for (int i = 0; i < 40 * kStepsPerSecond; ++i) m.Step(Player);
+  for (int i = 0; i < 40 * kStepsPerSecond; ++i) m.Step(NowAndThen);
   const auto sent = m.RecordsSent();
   ASSERT_GT(sent.size(), size_t{1000}) << "the match ran on both turns' records";
   for (const auto& [record, times] : sent) EXPECT_EQ(times, 1) << "record " << record.second;
@@ -105,9 +105,9 @@ TEST(ReliableLinkTest, AStallShorterThanTheSilenceRuleCostsOnlyTime) {
   for (const Case& c : cases) {
     Match m;
     m.Start();
-    for (int i = 0; i < 5 * kStepsPerSecond; ++i) m.Step(Player);
+    for (int i = 0; i < 5 * kStepsPerSecond; ++i) m.Step(NowAndThen);
     m.link.Stall(c.stallSeconds * kStepsPerSecond);
-    for (int i = 0; i < (c.stallSeconds + 5) * kStepsPerSecond; ++i) m.Step(Player);
+    for (int i = 0; i < (c.stallSeconds + 5) * kStepsPerSecond; ++i) m.Step(NowAndThen);
     for (GameCopy* copy : {&m.host, &m.joiner}) {
       EXPECT_EQ(copy->session->link(), c.lost ? Link::kGone : Link::kConnected) << c.name;
       EXPECT_EQ(copy->session->InMatch(), !c.lost) << c.name;
@@ -140,7 +140,7 @@ TEST(ReliableLinkTest, TheFirstRecordsArriveWithTheNewsOfTheMatch) {
     m.Start(20);  // a third of a second
     const int first = m.host.With([] { return TTeam::SlotOf(TTeam::turn); });
     ASSERT_EQ(first == m.host.session->LocalSlot(), c.hostFirst) << c.name << ": the premise";
-    for (int i = 0; i < 10 * kStepsPerSecond; ++i) m.Step(Player);
+    for (int i = 0; i < 10 * kStepsPerSecond; ++i) m.Step(NowAndThen);
     for (GameCopy* copy : {&m.host, &m.joiner}) {
       EXPECT_TRUE(copy->session->InMatch()) << c.name;
       // Ten seconds on a link of some 33 ms each way: each copy ran nearly all of them.

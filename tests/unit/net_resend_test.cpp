@@ -12,12 +12,11 @@
 #include "net/packet.h"
 #include "net/session.h"
 #include "tests/support/hand_transport.h"
+#include "tests/support/session_clock.h"
 
 using namespace platform::net;
 
 namespace {
-
-constexpr int64_t kFrameNs = 16666667;
 
 Message Joiner(std::optional<uint32_t> ack, bool gap) {
   Message m{.kind = Message::Kind::kState, .hello = {}, .refuse = {}, .state = {}};

@@ -9,12 +9,11 @@
 
 #include "net/session.h"
 #include "tests/support/memory_link.h"
+#include "tests/support/session_clock.h"
 
 using namespace platform::net;
 
 namespace {
-
-constexpr int64_t kFrameNs = 16666667;
 
 TEST(SilenceTest, AQuarterLostAtRandomNeverTripsTheSilenceRule) {
   constexpr int64_t kHours = 2;
