@@ -46,7 +46,7 @@ class InvariantsTest : public GameTest {
 TEST_F(InvariantsTest, ComputerMatchesKeepTheRulesInEveryFrame) {
   // Stalemates (two computers digging the same tunnel for ever) are cut off early:
   // the rules are checked all the same up to there.
-  constexpr int kMatches = 240;
+  constexpr int kMatches = SampleSize(240);
   constexpr int64_t kCap = 40000;
   int ended = 0;
   for (uint32_t seed = 1; seed <= kMatches; ++seed) {

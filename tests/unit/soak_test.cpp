@@ -71,7 +71,7 @@ class SoakTest : public GameTest {
 
 TEST_F(SoakTest, ComputerMatchesKeepTheirTimingAndNeverHitTheirOwn) {
   LoadStartupSounds();
-  constexpr int kMatches = 200;
+  constexpr int kMatches = SampleSize(200);
   constexpr int kDrawnMatches = 3;  // also drawn in full, frame by frame
   std::weak_ptr<TLevel> lastLevel;
   std::weak_ptr<TTeam> lastTeams[2];

@@ -25,6 +25,19 @@ class GameTest : public ::testing::Test {
   platform::HeadlessBackend& be() { return *backend; }
 };
 
+// How many of a long sample (hundreds of matches played one after another) a
+// test plays. A sanitizer tree looks for memory faults, undefined behaviour
+// and races, which the first matches meet as well as the last, at ten to
+// thirty times the cost a frame: it plays an eighth. The plain tree plays them
+// all, for the rules that only a long sample shows.
+constexpr int SampleSize(int full) {
+#if defined(ANTIPODES_SANITIZED)
+  return full / 8;
+#else
+  return full;
+#endif
+}
+
 // The name of a parameterized case whose parameter carries its own readable `name`.
 struct CaseName {
   template <class Param>
