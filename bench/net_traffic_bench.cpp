@@ -8,6 +8,8 @@
 // Then the same through the relay: a reliable, ordered link (each record once),
 // with the WebSocket framing counted per seat each way (a seat's own messages
 // masked, 6 bytes each; the relay's to it, 2 bytes each); TCP and IP are not.
+// The messages a second each seat sends are counted too: TLS and TCP/IP add
+// their headers to each one.
 //   net_traffic_bench [SECONDS_OF_MATCH]
 #include <algorithm>
 #include <cstdio>
@@ -108,6 +110,7 @@ size_t Framed(size_t n, bool masked) { return n + (n > 125 ? 4 : 2) + (masked ? 
 // seat and the joiner's, in a match through the relay.
 struct RelayRun {
   double hostUp, hostDown, joinerUp, joinerDown;
+  double hostMessages, joinerMessages;  // messages a second each seat sends
   double meanBehind, maxBehind;
 };
 
@@ -149,6 +152,8 @@ RelayRun MeasureRelay(int oneWayFrames, int matchSeconds) {
   r.joinerDown = bytes(1, toJoiner, false) / seconds;
   r.joinerUp = bytes(0, toHost, true) / seconds;
   r.hostDown = bytes(0, toHost, false) / seconds;
+  r.hostMessages = static_cast<double>(link.SentTowards(1).size() - toJoiner) / seconds;
+  r.joinerMessages = static_cast<double>(link.SentTowards(0).size() - toHost) / seconds;
   double sum = 0;
   int most = 0;
   const size_t n = std::min(hostRound.size(), joinRound.size());
@@ -185,6 +190,7 @@ int main(int argc, char** argv) {
   }
   std::printf(
       "\nthrough the relay (reliable link, each record once) | B/s a seat sends, gets: host seat, "
+      "joiner seat | messages a second a seat sends, and their mean bytes (framed): host seat, "
       "joiner seat | frames behind: mean, max\n");
   const struct {
     const char* rtt;
@@ -192,8 +198,10 @@ int main(int argc, char** argv) {
   } relayCases[] = {{"~33 ms", 1}, {"~67 ms", 2}, {"~150 ms", 4}};
   for (const auto& c : relayCases) {
     const RelayRun r = MeasureRelay(c.oneWay, seconds);
-    std::printf("%-17s | %6.0f %6.0f | %6.0f %6.0f | %4.1f %4.0f\n", c.rtt, r.hostUp, r.hostDown,
-                r.joinerUp, r.joinerDown, r.meanBehind, r.maxBehind);
+    std::printf("%-17s | %6.0f %6.0f | %6.0f %6.0f | %4.1f %5.1f  %4.1f %5.1f | %4.1f %4.0f\n",
+                c.rtt, r.hostUp, r.hostDown, r.joinerUp, r.joinerDown, r.hostMessages,
+                r.hostUp / r.hostMessages, r.joinerMessages, r.joinerUp / r.joinerMessages,
+                r.meanBehind, r.maxBehind);
   }
   return 0;
 }

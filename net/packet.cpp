@@ -14,6 +14,10 @@ enum Kind : uint8_t {
   kStateKind = 4,
   kByeKind = 5
 };
+// A change opens with this byte alone, never the first of kMark: it only ever
+// follows a whole State, whose header said what the packets are and of which version.
+constexpr uint8_t kChangeMark = 0xC4;
+static_assert(kChangeMark != (kMark & 0xFF));
 enum StateFlags : uint8_t {
   kHasSeed = 1,
   kHasEnd = 2,
@@ -35,6 +39,19 @@ enum RecordFlags : uint8_t {
   kNewKeys = 32,
   kRepeated = 64,
   kAllRecordFlags = 127
+};
+// A change says which of these it carries; everything else is as in the State
+// before it. Records whose numbers follow on from the last ones go without them,
+// and a lone record without its count.
+enum ChangeFlags : uint8_t {
+  kAckGrew = 1,
+  kGapNow = 2,
+  kCheckNow = 4,
+  kRecordsNow = 8,
+  kSeqJumps = 16,
+  kFrameJumps = 32,
+  kManyRecords = 64,
+  kAllChangeFlags = 127
 };
 
 class Writer {
@@ -172,11 +189,9 @@ bool ReadRecord(Reader& rd, const InputRecord& before, InputRecord& r, uint8_t& 
          r.spaceHits <= kMaxHits && (r.keysDown >> kMatchKeys.size()) == 0;
 }
 
-// The count, then the records, each after the one before; equal neighbours go
-// as one with a count of repeats, so a player holding still sends one.
-void WriteRecords(Writer& w, const std::vector<InputRecord>& records) {
-  w.U8(static_cast<uint8_t>(records.size()));
-  InputRecord before;
+// The records, each after the one before (the first after `before`); equal
+// neighbours go as one with a count of repeats, so a player holding still sends one.
+void WriteRecords(Writer& w, InputRecord before, const std::vector<InputRecord>& records) {
   for (size_t i = 0; i < records.size();) {
     size_t same = i + 1;
     while (same < records.size() && same - i < 256 && SameRecord(records[same], records[i])) ++same;
@@ -186,10 +201,8 @@ void WriteRecords(Writer& w, const std::vector<InputRecord>& records) {
   }
 }
 
-bool ReadRecords(Reader& rd, std::vector<InputRecord>& records) {
-  const uint8_t count = rd.U8();
+bool ReadRecords(Reader& rd, size_t count, InputRecord before, std::vector<InputRecord>& records) {
   if (count == 0 || count > kMaxRecordsPerPacket) return false;
-  InputRecord before;
   while (records.size() < count) {
     InputRecord r;
     uint8_t repeats = 0;
@@ -222,8 +235,23 @@ void WriteState(Writer& w, const State& s) {
   if (!s.records.empty()) {
     w.Var(s.firstSeq);
     w.Var(s.firstFrame);
-    WriteRecords(w, s.records);
+    w.U8(static_cast<uint8_t>(s.records.size()));
+    WriteRecords(w, InputRecord{}, s.records);
   }
+}
+
+// What every State must be, whole or as a change.
+bool Sound(const State& s) {
+  if (s.gap && !s.ack) return false;
+  // Sequence numbers and frames count up from the first record without wrapping.
+  if (s.firstSeq > UINT32_MAX - s.records.size() || s.firstFrame > UINT32_MAX - s.records.size())
+    return false;
+  // A side in a match of its own is in none of the networked ones.
+  if (s.busy && s.phase == Phase::kMatch) return false;
+  // No match is number 0: before the first one there is nothing of a match to carry.
+  if (s.match == 0 && (s.phase != Phase::kMenu || s.seed || s.ack || s.check || !s.records.empty()))
+    return false;
+  return s.endFrame.has_value() == (s.phase == Phase::kEnded || s.phase == Phase::kOutOfSync);
 }
 
 bool ReadState(Reader& rd, State& s) {
@@ -241,7 +269,6 @@ bool ReadState(Reader& rd, State& s) {
   if (flags & kHasAck) s.ack = rd.Var();
   s.gap = (flags & kAckGap) != 0;
   s.busy = (flags & kBusy) != 0;
-  if (s.gap && !s.ack) return false;
   if (flags & kHasCheck) {
     const uint32_t frame = rd.Var();
     s.check = State::Check{frame, rd.U32()};
@@ -249,19 +276,104 @@ bool ReadState(Reader& rd, State& s) {
   if (flags & kHasRecords) {
     s.firstSeq = rd.Var();
     s.firstFrame = rd.Var();
-    if (!ReadRecords(rd, s.records)) return false;
-    // Sequence numbers and frames count up from the first record without wrapping.
-    if (s.firstSeq > UINT32_MAX - s.records.size() || s.firstFrame > UINT32_MAX - s.records.size())
-      return false;
+    if (!ReadRecords(rd, rd.U8(), InputRecord{}, s.records)) return false;
   }
-  // A side in a match of its own is in none of the networked ones.
-  if (s.busy && s.phase == Phase::kMatch) return false;
-  // No match is number 0: before the first one there is nothing of a match to carry.
-  if (s.match == 0 && (s.phase != Phase::kMenu || s.seed || s.ack || s.check || !s.records.empty()))
-    return false;
-  if (s.endFrame.has_value() != (s.phase == Phase::kEnded || s.phase == Phase::kOutOfSync))
-    return false;
-  return rd.ok;
+  return rd.ok && Sound(s);
+}
+
+// Whether `s` can go as its change from what `m` holds: the same match, menu or
+// match, clicks, seed and end, and an acknowledgement that has not gone back.
+bool CanChange(const LinkMemory& m, const State& s) {
+  const State& l = m.last;
+  return m.known && s.match == l.match && s.phase == l.phase && s.requests == l.requests &&
+         s.requestSeen == l.requestSeen && s.alone == l.alone && s.busy == l.busy &&
+         s.seed == l.seed && s.endFrame == l.endFrame && s.ack.has_value() == l.ack.has_value() &&
+         (!s.ack || *s.ack >= *l.ack);
+}
+
+void WriteChange(Writer& w, const LinkMemory& m, const State& s) {
+  const uint32_t grew = s.ack ? *s.ack - *m.last.ack : 0;
+  const bool records = !s.records.empty();
+  const bool seqJumps = records && s.firstSeq != m.nextSeq;
+  const bool frameJumps = records && s.firstFrame != m.nextFrame;
+  const bool many = s.records.size() > 1;
+  w.U8(m.count);
+  w.U8(static_cast<uint8_t>((grew != 0 ? kAckGrew : 0) | (s.ack && s.gap ? kGapNow : 0) |
+                            (s.check ? kCheckNow : 0) | (records ? kRecordsNow : 0) |
+                            (seqJumps ? kSeqJumps : 0) | (frameJumps ? kFrameJumps : 0) |
+                            (many ? kManyRecords : 0)));
+  if (grew != 0) w.Var(grew);
+  if (s.check) {
+    w.Var(s.check->frame);
+    w.U32(s.check->hash);
+  }
+  if (seqJumps) w.Var(s.firstSeq);
+  if (frameJumps) w.Var(s.firstFrame);
+  if (many) w.U8(static_cast<uint8_t>(s.records.size()));
+  if (records) WriteRecords(w, m.lastRecord, s.records);
+}
+
+// A change (after its count), read against the State `m` holds; refused where
+// it says something at more length than need be.
+std::optional<State> ReadChange(Reader& rd, const LinkMemory& m) {
+  const uint8_t flags = rd.U8();
+  if (!rd.ok || (flags & ~kAllChangeFlags) != 0) return std::nullopt;
+  if ((flags & (kSeqJumps | kFrameJumps | kManyRecords)) != 0 && (flags & kRecordsNow) == 0)
+    return std::nullopt;
+  State s = m.last;
+  s.gap = (flags & kGapNow) != 0;
+  if (flags & kAckGrew) {
+    const uint32_t grew = rd.Var();
+    if (!s.ack || grew == 0 || grew > UINT32_MAX - *s.ack) return std::nullopt;
+    *s.ack += grew;
+  }
+  if (flags & kCheckNow) {
+    const uint32_t frame = rd.Var();
+    s.check = State::Check{frame, rd.U32()};
+  }
+  if (flags & kRecordsNow) {
+    s.firstSeq = (flags & kSeqJumps) ? rd.Var() : m.nextSeq;
+    s.firstFrame = (flags & kFrameJumps) ? rd.Var() : m.nextFrame;
+    if (((flags & kSeqJumps) && s.firstSeq == m.nextSeq) ||
+        ((flags & kFrameJumps) && s.firstFrame == m.nextFrame))
+      return std::nullopt;
+    const size_t n = (flags & kManyRecords) ? rd.U8() : 1;
+    if (((flags & kManyRecords) && n < 2) || !ReadRecords(rd, n, m.lastRecord, s.records))
+      return std::nullopt;
+  }
+  if (!rd.ok || !Sound(s)) return std::nullopt;
+  return s;
+}
+
+// `s` went this way, whole or as a change: the State the next change builds on.
+// A whole State starts the count and the records' numbers afresh, so that both
+// ends agree from it whatever came before.
+void Remember(LinkMemory& m, const State& s, bool whole) {
+  if (whole) {
+    m.count = 0;
+    m.nextSeq = m.nextFrame = 0;
+    m.lastRecord = InputRecord{};
+  } else {
+    ++m.count;
+  }
+  if (!s.records.empty()) {
+    const auto n = static_cast<uint32_t>(s.records.size());
+    m.nextSeq = s.firstSeq + n;
+    m.nextFrame = s.firstFrame + n;
+    m.lastRecord = s.records.back();
+  }
+  m.known = true;
+  State& l = m.last;
+  l = State{};
+  l.match = s.match;
+  l.phase = s.phase;
+  l.requests = s.requests;
+  l.requestSeen = s.requestSeen;
+  l.alone = s.alone;
+  l.busy = s.busy;
+  l.seed = s.seed;
+  l.endFrame = s.endFrame;
+  l.ack = s.ack;
 }
 
 std::optional<Message> Fail(DecodeError* error, DecodeError why) {
@@ -279,7 +391,7 @@ std::optional<uint8_t> VersionOf(std::span<const uint8_t> bytes) {
   return version;
 }
 
-std::vector<uint8_t> Encode(const Message& m) {
+std::vector<uint8_t> Encode(const Message& m, LinkMemory* sent) {
   Writer w;
   switch (m.kind) {
     case Message::Kind::kHello:
@@ -293,10 +405,18 @@ std::vector<uint8_t> Encode(const Message& m) {
       Header(w, kRefuseKind);
       w.U8(static_cast<uint8_t>(m.refuse.reason));
       break;
-    case Message::Kind::kState:
-      Header(w, kStateKind);
-      WriteState(w, m.state);
+    case Message::Kind::kState: {
+      const bool change = sent && CanChange(*sent, m.state);
+      if (change) {
+        w.U8(kChangeMark);
+        WriteChange(w, *sent, m.state);
+      } else {
+        Header(w, kStateKind);
+        WriteState(w, m.state);
+      }
+      if (sent) Remember(*sent, m.state, !change);
       break;
+    }
     case Message::Kind::kBye:
       Header(w, kByeKind);
       break;
@@ -304,10 +424,27 @@ std::vector<uint8_t> Encode(const Message& m) {
   return std::move(w.out);
 }
 
-std::optional<Message> Decode(std::span<const uint8_t> bytes, DecodeError* error) {
-  if (error) *error = DecodeError::kNone;
+namespace {
+
+std::optional<Message> DecodeWith(std::span<const uint8_t> bytes, DecodeError* error,
+                                  LinkMemory* heard) {
   if (bytes.size() > kMaxPacketBytes) return Fail(error, DecodeError::kMalformed);
   Reader rd(bytes);
+  if (!bytes.empty() && bytes[0] == kChangeMark) {
+    rd.U8();
+    // It names how many changes came since the whole State it builds on.
+    const uint8_t count = rd.U8();
+    if (!rd.ok) return Fail(error, DecodeError::kMalformed);
+    if (!heard || !heard->known || count != heard->count)
+      return Fail(error, DecodeError::kNoEarlierState);
+    std::optional<State> s = ReadChange(rd, *heard);
+    if (!s || !rd.AtEnd()) return Fail(error, DecodeError::kMalformed);
+    Message m{};
+    m.kind = Message::Kind::kState;
+    m.state = std::move(*s);
+    Remember(*heard, m.state, false);
+    return m;
+  }
   const uint16_t mark = rd.U16();
   const uint8_t version = rd.U8();
   const uint8_t kind = rd.U8();
@@ -352,6 +489,19 @@ std::optional<Message> Decode(std::span<const uint8_t> bytes, DecodeError* error
       break;  // an unknown kind is dropped like any malformed packet
   }
   if (!good || !rd.ok || !rd.AtEnd()) return Fail(error, DecodeError::kMalformed);
+  if (heard && m.kind == Message::Kind::kState) Remember(*heard, m.state, true);
+  return m;
+}
+
+}  // namespace
+
+std::optional<Message> Decode(std::span<const uint8_t> bytes, DecodeError* error,
+                              LinkMemory* heard) {
+  if (error) *error = DecodeError::kNone;
+  std::optional<Message> m = DecodeWith(bytes, error, heard);
+  // What comes after a packet not taken may build on it: nothing more of a
+  // change is taken until a whole State comes.
+  if (!m && heard) heard->known = false;
   return m;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The packets two copies of the game exchange, and their byte layout. Every packet
-// opens with the game's mark and its protocol version; Decode checks every size
-// and value and refuses anything else, so a packet from the network is never
-// trusted beyond what it says here.
+// but a change (below) opens with the game's mark and its protocol version; Decode checks every
+// size and value and refuses anything else, so a packet from the network is never trusted beyond
+// what it says here.
 //
 // A session is a handshake (Hello, then Welcome or Refuse) followed by State
 // packets, and a Bye from a side that gives up on the other. A State packet repeats the sender's
@@ -11,6 +11,16 @@
 // those due to go (the session decides which); every one is numbered, so the other side takes each
 // once, in order, and acknowledges what it holds. Counts and frames go in as few bytes as their
 // size needs, and each record as its change from the record before.
+//
+// Over a link that delivers every packet once and in order (the relay's), a State may instead go
+// as its change from the State before it on that link: what stayed the same is left out, and
+// records that follow on from the last ones sent go without their numbers; it opens with a byte of
+// its own instead of the mark and the version, which the whole State before it gave. Each end keeps
+// a LinkMemory of that way (the sender of what it sent, the receiver of what it took); a change
+// names how many changes came since the whole State it builds on, so one that builds on a State
+// never received is refused, and so is every one after a refused packet, until a whole State
+// comes. A State goes whole whenever more than its acknowledgement, check and records changed.
+// A lossy link (ENet) keeps no memory: every State there is whole, and a change is refused.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -23,7 +33,7 @@
 namespace platform::net {
 
 inline constexpr uint16_t kMark = 0xA17D;       // "Antipodes"
-inline constexpr uint8_t kProtocolVersion = 3;  // any change of layout or meaning raises it
+inline constexpr uint8_t kProtocolVersion = 4;  // any change of layout or meaning raises it
 inline constexpr size_t kCodeLength = 6;
 inline constexpr size_t kMaxRecordsPerPacket = 64;
 inline constexpr size_t kMaxPacketBytes = 1200;  // below every path's MTU
@@ -84,14 +94,32 @@ struct Message {
 
 enum class DecodeError {
   kNone,
-  kForeign,       // not a packet of this game
-  kWrongVersion,  // this game, another protocol version
-  kMalformed,     // a size or value out of bounds, an unknown kind
+  kForeign,         // not a packet of this game
+  kWrongVersion,    // this game, another protocol version
+  kMalformed,       // a size or value out of bounds, an unknown kind
+  kNoEarlierState,  // a change from a State this end does not hold
 };
 
-std::vector<uint8_t> Encode(const Message& m);
-// The message, or nothing with the reason in `error`.
-std::optional<Message> Decode(std::span<const uint8_t> bytes, DecodeError* error = nullptr);
+// What one end of a reliable link knows of the States that went one way on it:
+// the last one (its records left out) and where its match's records stand.
+struct LinkMemory {
+  bool known = false;  // a whole State went, and every packet since was taken
+  uint8_t count = 0;   // changes since that whole State, modulo 256
+  State last;          // without its records, check or gap
+  // Since that whole State: the sequence number and frame that follow the last
+  // record, and that record (0, 0 and InputRecord{} before the first).
+  uint32_t nextSeq = 0, nextFrame = 0;
+  InputRecord lastRecord;
+};
+
+// With `sent`, a State goes as its change from the last one when it can, and
+// `sent` remembers it; without, every State goes whole.
+std::vector<uint8_t> Encode(const Message& m, LinkMemory* sent = nullptr);
+// The message, or nothing with the reason in `error`. With `heard`, a change is
+// read against it and every State is remembered; a refused packet makes it
+// forget. Without, a change is refused.
+std::optional<Message> Decode(std::span<const uint8_t> bytes, DecodeError* error = nullptr,
+                              LinkMemory* heard = nullptr);
 // The protocol version a packet of this game says it has, or nothing for a
 // packet of another program.
 std::optional<uint8_t> VersionOf(std::span<const uint8_t> bytes);

@@ -78,7 +78,7 @@ void Session::Service(int64_t nowNs) {
   std::vector<uint8_t> bytes;
   while (transport_->Receive(bytes)) {
     DecodeError error;
-    const std::optional<Message> m = Decode(bytes, &error);
+    const std::optional<Message> m = Decode(bytes, &error, Heard());
     if (!m) {
       ++packetsRefused;
       // Before the handshake a stranger is told why it is turned away; after it,
@@ -201,7 +201,7 @@ void Session::AnswerTheGone() {
   std::vector<uint8_t> bytes;
   bool answer = false;
   while (transport_->Receive(bytes)) {
-    const std::optional<Message> m = Decode(bytes);
+    const std::optional<Message> m = Decode(bytes, nullptr, Heard());
     if (m && m->kind == Message::Kind::kState) answer = true;
   }
   if (answer) {
@@ -355,7 +355,7 @@ void Session::Compare() {
 }
 
 void Session::Send(const Message& m) {
-  transport_->Send(Encode(m));
+  transport_->Send(Encode(m, reliable_ ? &sent_ : nullptr));
   ++packetsSent;
 }
 

@@ -126,7 +126,10 @@ class Session {
   Role role_;
   std::string code_;
   std::shared_ptr<Transport> transport_;
-  bool reliable_;  // the transport's, read once: no copies, no resends
+  bool reliable_;  // the transport's, read once: no copies, no resends, States as changes
+  // Over a reliable link: the States that went each way, which a change builds on.
+  LinkMemory sent_, heard_;
+  LinkMemory* Heard() { return reliable_ ? &heard_ : nullptr; }
   std::function<uint32_t()> seeds_;
   Link link_ = Link::kHandshake;
   std::vector<std::string> notices_, news_;

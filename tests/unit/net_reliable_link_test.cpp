@@ -12,6 +12,8 @@
 #include "net/packet.h"
 #include "net/session.h"
 #include "platform/input/keys.h"
+#include "platform/layer/layer_state.h"
+#include "state/globals.h"
 #include "tests/support/reliable_link.h"
 #include "tests/unit/net_fixtures.h"
 
@@ -59,16 +61,19 @@ struct Match {
       Step(NowAndThen);
     ASSERT_TRUE(host.session->InMatch() && joiner.session->InMatch());
   }
-  // How many times each record (by match and sequence) went, either way.
+  // How many times each record (by match and sequence) went, either way. Each
+  // way is read in order, as its receiver reads it: a State may be a change.
   std::map<std::pair<int, uint32_t>, int> RecordsSent() const {
     std::map<std::pair<int, uint32_t>, int> sent;
-    for (int side = 0; side < 2; ++side)
+    for (int side = 0; side < 2; ++side) {
+      LinkMemory heard;
       for (const auto& bytes : link.SentTowards(side)) {
-        const std::optional<Message> m = Decode(bytes);
+        const std::optional<Message> m = Decode(bytes, nullptr, &heard);
         if (!m || m->kind != Message::Kind::kState) continue;
         for (uint32_t i = 0; i < m->state.records.size(); ++i)
           ++sent[{side * 65536 + m->state.match, m->state.firstSeq + i}];
       }
+    }
     return sent;
   }
 };
@@ -152,6 +157,51 @@ TEST(ReliableLinkTest, TheFirstRecordsArriveWithTheNewsOfTheMatch) {
         ASSERT_EQ(*m.host.hashes[f], *m.joiner.hashes[f]) << c.name << " frame " << f;
       }
     }
+  }
+}
+
+// States go as their changes from the one before: a match ends and the next
+// begins (whole States between), and every packet either way is taken, in the
+// second match as in the first, where the copies agree.
+TEST(ReliableLinkTest, ChangesCarryOneMatchAfterAnother) {
+  Match m;
+  m.Start();
+  for (int i = 0; i < 8 * kStepsPerSecond; ++i) m.Step(Player);
+  m.host.With([] { platform::Layer().input.Press(platform::kKeyEscape); });
+  const auto atMenu = [](GameCopy& copy) { return copy.With([] { return gameOn == 0; }); };
+  for (int i = 0; i < 600 && !(atMenu(m.host) && atMenu(m.joiner)); ++i) m.Step(nullptr);
+  ASSERT_TRUE(atMenu(m.host) && atMenu(m.joiner));
+  m.host.hashes.clear();
+  m.joiner.hashes.clear();
+  m.joiner.With([] { ClickCanvas(200.0f, 292.0f); });  // the joiner's plate this time
+  for (int i = 0; i < 600 && !(m.host.session->InMatch() && m.joiner.session->InMatch()); ++i)
+    m.Step(Player);
+  ASSERT_TRUE(m.host.session->InMatch() && m.joiner.session->InMatch());
+  for (int i = 0; i < 20 * kStepsPerSecond; ++i) m.Step(Player);
+  for (GameCopy* copy : {&m.host, &m.joiner}) {
+    EXPECT_TRUE(copy->session->InMatch());
+    EXPECT_EQ(copy->session->packetsRefused, 0u);
+  }
+  size_t compared = 0;
+  const size_t both = std::min(m.host.hashes.size(), m.joiner.hashes.size());
+  for (size_t f = 0; f < both; ++f) {
+    if (!m.host.hashes[f] || !m.joiner.hashes[f]) continue;
+    ASSERT_EQ(*m.host.hashes[f], *m.joiner.hashes[f]) << "frame " << f << " of the second match";
+    ++compared;
+  }
+  EXPECT_GT(compared, size_t{500});
+  // Each way, read in order: every packet is taken, and nearly every State is a change.
+  for (int side = 0; side < 2; ++side) {
+    LinkMemory heard;
+    size_t states = 0, changes = 0;
+    for (const auto& bytes : m.link.SentTowards(side)) {
+      const std::optional<Message> got = Decode(bytes, nullptr, &heard);
+      ASSERT_TRUE(got) << "towards " << side;
+      if (got->kind != Message::Kind::kState) continue;
+      ++states;
+      if (!VersionOf(bytes)) ++changes;
+    }
+    EXPECT_GT(changes, states * 9 / 10) << "towards " << side;
   }
 }
 
