@@ -28,14 +28,6 @@ need Xvfb xdotool import
 [ "$VIA" = direct ] || [ -x "$RELAY" ] || fail "no relay at $RELAY (a build without ANTIPODES_RELAY)"
 
 bad_path_unable() { fail "$*"; }
-XPIDS=() HOST_PID="" JOIN_PID="" RELAY_PID=""
-cleanup_lag() {
-  local status=${1:-$?}
-  stop_two_screens
-  bad_path_end
-  cleanup "$status"
-}
-trap cleanup_lag EXIT
 
 bad_path_start al
 bad_path_ns NS_H h

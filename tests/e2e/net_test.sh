@@ -33,14 +33,6 @@ for where in "[::1]:35140" "[::1]" "::1"; do
 done
 
 # --- two X servers ---------------------------------------------------------------
-XPIDS=()
-HOST_PID="" JOIN_PID=""
-cleanup_net() {
-  local status=$?
-  stop_two_screens
-  cleanup "$status"
-}
-trap cleanup_net EXIT
 start_two_screens
 
 
@@ -85,14 +77,10 @@ start_from() {  # start_from SIDE
 }
 start_from join
 sleep 3  # the selection markers shrink to their size
-snap host field-host
-snap join field-join
-keep_png field-host "$E2E_TMP/field-host.png"
-keep_png field-join "$E2E_TMP/field-join.png"
-status_shown field-host && fail "the host's match still shows the status line"
 # The host's screen turned half a turn is the joiner's: the same terrain and men.
-/usr/bin/convert "$E2E_TMP/field-host.png" -rotate 180 "$E2E_TMP/field-host-turned.png"
-differ=$(field_diff "$E2E_TMP/field-host-turned.png" "$E2E_TMP/field-join.png")
+fields_differ field || fail "no photographs of the two screens"
+differ=$DIFFER
+status_shown field-host && fail "the host's match still shows the status line"
 same_as_upright=$(field_diff "$E2E_TMP/field-host.png" "$E2E_TMP/field-join.png")
 note "pixels that differ: $differ turned, $same_as_upright as shown"
 [ "$differ" -lt 2000 ] || fail "the two screens show different fields ($differ pixels differ)"
@@ -109,9 +97,7 @@ wait_for 5 "the shot on the host's screen" field_changed host "$E2E_TMP/field-ho
 wait_for 5 "the shot on the joiner's screen" field_changed join "$E2E_TMP/field-join.png"
 
 # --- Escape on one side brings both back to the menu -----------------------------------------
-on host xdotool key Escape
-wait_for 5 "the host's menu after Escape" menu_on host
-wait_for 5 "the joiner's menu after the host's Escape" menu_on join
+escape_to_menus host 5
 
 # --- SIGKILL of one side: the other is back at its menu within 5 s ---------------------------
 start_from host

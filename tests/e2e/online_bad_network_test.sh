@@ -20,15 +20,7 @@ source "$(dirname "$0")/two_screens.sh"
 source "$(dirname "$0")/bad_path.sh"
 need Xvfb xdotool import
 
-bad_path_unable() { echo "SKIP: $*"; trap - EXIT; cleanup_net 0; exit 77; }
-XPIDS=() HOST_PID="" JOIN_PID="" RELAY_PID=""
-cleanup_net() {
-  local status=${1:-$?}
-  stop_two_screens
-  bad_path_end
-  cleanup "$status"
-}
-trap cleanup_net EXIT
+bad_path_unable() { echo "SKIP: $*"; trap - EXIT; cleanup_two_screens 0; exit 77; }
 
 [ -x "$RELAY" ] || bad_path_unable "no relay at $RELAY (a build without ANTIPODES_RELAY)"
 bad_path_start ao
@@ -67,9 +59,7 @@ note "the match runs on both"
 # turned half a turn), the shot shows on the host's, and none says "out of sync".
 fire_turns 6
 wait_for 20 "the same field on both screens at the end" same_field
-on join xdotool key Escape
-wait_for 10 "the host's menu after Escape" menu_on host
-wait_for 10 "the joiner's menu after Escape" menu_on join
+escape_to_menus join 10
 grep -q "out of sync" "$E2E_TMP/host.err" "$E2E_TMP/join.err" && fail "out of sync"
 grep -q "no word from the other player\|lost the link" "$E2E_TMP/host.err" "$E2E_TMP/join.err" &&
   fail "a copy gave up on the other: $(cat "$E2E_TMP/host.err" "$E2E_TMP/join.err")"

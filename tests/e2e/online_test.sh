@@ -18,15 +18,6 @@ if [ ! -x "$RELAY" ]; then
   exit 77
 fi
 
-XPIDS=()
-HOST_PID="" JOIN_PID="" RELAY_PID=""
-cleanup_online() {
-  local status=$?
-  stop_two_screens
-  cleanup "$status"
-}
-trap cleanup_online EXIT
-
 # --- the relay, on a free port ----------------------------------------------------------
 "$RELAY" --listen 127.0.0.1:0 --max-connections 64 2>"$E2E_TMP/relay.log" &
 RELAY_PID=$!
@@ -62,12 +53,8 @@ wait_for 20 "the joiner's menu" menu_on join
 wait_for 10 "the joiner's menu, to start from" menu_on join
 start_match_on join 5
 sleep 3  # the selection markers shrink to their size
-snap host field-host
-snap join field-join
-keep_png field-host "$E2E_TMP/field-host.png"
-keep_png field-join "$E2E_TMP/field-join.png"
-/usr/bin/convert "$E2E_TMP/field-host.png" -rotate 180 "$E2E_TMP/field-host-turned.png"
-differ=$(field_diff "$E2E_TMP/field-host-turned.png" "$E2E_TMP/field-join.png")
+fields_differ field || fail "no photographs of the two screens"
+differ=$DIFFER
 note "pixels of the field that differ between the two screens: $differ"
 [ "$differ" -lt 2000 ] || fail "the two screens show different fields ($differ pixels differ)"
 

@@ -1,10 +1,24 @@
 # Two copies of the game on one machine, each under its own X server, for the
-# network tests and the network delay figures. Sourced after lib.sh, not run.
-# The test keeps XPIDS (the servers' PIDs), HOST_PID / JOIN_PID and, where it
-# starts a relay, RELAY_PID; its clean-up calls stop_two_screens. A copy writes
-# its terminal lines to $E2E_TMP/host.out and host.err (join.out, join.err).
+# network tests and the network delay figures. Sourced after lib.sh (and before
+# bad_path.sh), not run. The copies' PIDs are in HOST_PID and JOIN_PID, a relay
+# the test starts in RELAY_PID; a copy's terminal lines go to $E2E_TMP/host.out
+# and host.err (join.out, join.err). Sourcing it makes cleanup_two_screens the
+# EXIT trap.
 
 ENVS=(SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11)
+XPIDS=() HOST_PID="" JOIN_PID="" RELAY_PID=""
+
+# cleanup_two_screens [STATUS]: ends the copies, the relay and the X servers,
+# then the bad path's namespaces where the test made them (bad_path.sh), then
+# the rest (lib.sh's cleanup): each after what runs in it.
+cleanup_two_screens() {
+  local status=${1:-$?} p
+  for p in $HOST_PID $JOIN_PID $RELAY_PID; do kill -KILL "$p" 2>/dev/null; done
+  for p in "${XPIDS[@]}"; do kill "$p" 2>/dev/null; done
+  declare -F bad_path_end >/dev/null && bad_path_end
+  cleanup "$status"
+}
+trap cleanup_two_screens EXIT
 
 # start_two_screens: one X server for the host, one for the joiner, and one for
 # the copies that are turned away; their displays in HOST_DISPLAY, JOIN_DISPLAY
@@ -21,14 +35,6 @@ start_two_screens() {
   THIRD_DISPLAY=$DISPLAY
   XPIDS+=("$XVFB_PID")
   XVFB_PID=""
-}
-
-# stop_two_screens: ends the copies, the relay and the X servers, for the test's
-# clean-up (before lib.sh's cleanup).
-stop_two_screens() {
-  local p
-  for p in $HOST_PID $JOIN_PID ${RELAY_PID:-}; do kill -KILL "$p" 2>/dev/null; done
-  for p in "${XPIDS[@]}"; do kill "$p" 2>/dev/null; done
 }
 
 alive() { [ -n "$1" ] && kill -0 "$1" 2>/dev/null; }
@@ -141,6 +147,13 @@ menu_on() {
   printf -v "ROT_$1" '%s' "$rot"
 }
 in_match() { snap "$1" "match-$1" && shows_match "match-$1"; }  # in_match SIDE
+# escape_to_menus SIDE SECONDS: Escape on that side's screen brings both copies
+# back to their menus, each within SECONDS.
+escape_to_menus() {
+  on "$1" xdotool key Escape
+  wait_for "$2" "the host's menu after Escape" menu_on host
+  wait_for "$2" "the joiner's menu after Escape" menu_on join
+}
 # start_match_on SIDE SECONDS: clicks the two-player plate on the side's menu (as
 # menu_on last read it) and waits up to SECONDS for the match on each screen.
 start_match_on() {
@@ -158,16 +171,20 @@ field_diff() {
   /usr/bin/convert "$2" -crop 400x400+312+184 +repage "$E2E_TMP/diff-b.png"
   /usr/bin/compare -metric AE "$E2E_TMP/diff-a.png" "$E2E_TMP/diff-b.png" null: 2>&1 | awk '{print int($1)}'
 }
-# same_field: both copies run and both screens show one field (the host's turned
-# half a turn: under 2000 pixels differ); the photographs stay as end-host.png
-# and end-join.png.
-same_field() {
-  both_alive
-  snap host end-host && snap join end-join
-  keep_png end-host "$E2E_TMP/end-host.png" && keep_png end-join "$E2E_TMP/end-join.png"
-  /usr/bin/convert "$E2E_TMP/end-host.png" -rotate 180 "$E2E_TMP/end-host-turned.png"
-  [ "$(field_diff "$E2E_TMP/end-host-turned.png" "$E2E_TMP/end-join.png")" -lt 2000 ]
+# fields_differ NAME: photographs both screens, kept as NAME-host.png and
+# NAME-join.png, and sets DIFFER to how many pixels of the field differ between
+# the host's turned half a turn and the joiner's (each screen is turned for its
+# own team: one field on both shows as next to none).
+fields_differ() {
+  snap host "$1-host" && snap join "$1-join" || return 1
+  keep_png "$1-host" "$E2E_TMP/$1-host.png" && keep_png "$1-join" "$E2E_TMP/$1-join.png" || return 1
+  /usr/bin/convert "$E2E_TMP/$1-host.png" -rotate 180 "$E2E_TMP/$1-host-turned.png"
+  # (its status is compare's: 1 where the pictures differ at all)
+  DIFFER=$(field_diff "$E2E_TMP/$1-host-turned.png" "$E2E_TMP/$1-join.png") || true
 }
+# same_field: both copies run and both screens show one field (under 2000
+# pixels differ); the photographs stay as end-host.png and end-join.png.
+same_field() { both_alive && fields_differ end && [ "$DIFFER" -lt 2000 ]; }
 
 # fire_both: both players click FIRE on the bar at the bottom of their own
 # screen; only the one on turn is answered.
