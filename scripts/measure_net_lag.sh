@@ -28,15 +28,6 @@ need Xvfb xdotool import
 [ "$VIA" = direct ] || [ -x "$RELAY" ] || fail "no relay at $RELAY (a build without ANTIPODES_RELAY)"
 
 bad_path_unable() { fail "$*"; }
-XPIDS=() HOST_PID="" JOIN_PID="" RELAY_PID=""
-cleanup_lag() {
-  local status=${1:-$?} p
-  for p in $HOST_PID $JOIN_PID $RELAY_PID; do kill -KILL "$p" 2>/dev/null; done
-  for p in "${XPIDS[@]}"; do kill "$p" 2>/dev/null; done
-  bad_path_end
-  cleanup "$status"
-}
-trap cleanup_lag EXIT
 
 bad_path_start al
 bad_path_ns NS_H h
@@ -45,13 +36,9 @@ PORT=35140
 start_two_screens
 if [ "$VIA" = direct ]; then
   bad_path_wire 0 "$NS_H" 10.78.0.1/24 "$NS_J" 10.78.0.2/24 "$ONE_WAY"
-  ip netns exec "$NS_H" env DISPLAY="$HOST_DISPLAY" "${ENVS[@]}" "$GAME" --host "$PORT" \
-    >"$E2E_TMP/host.out" 2>"$E2E_TMP/host.err" &
-  HOST_PID=$!
-  host_said() { grep -q 'Join code:' "$E2E_TMP/host.out"; }
-  wait_for 10 "the host's join code" host_said
-  CODE=$(sed -n 's/.*Join code: \([A-Z0-9]*\).*/\1/p' "$E2E_TMP/host.out" | head -n 1)
-  JOIN_ARGS=(--join "10.78.0.1:$PORT" "$CODE")
+  start_copy_in "$NS_H" host --host "$PORT"
+  wait_for 10 "the host's join code" said host 'Join code:'
+  JOIN_ARGS=(--join "10.78.0.1:$PORT" "$(host_join_code)")
 else
   # host -- wire 1 -- relay -- wire 2 -- joiner; the joiner reaches the relay's
   # address on wire 1 (the one in the room link) through wire 2.
@@ -63,40 +50,19 @@ else
   RELAY_PID=$!
   relay_listens() { grep -q "listening on 0.0.0.0:$PORT" "$E2E_TMP/relay.log"; }
   wait_for 10 "the relay to listen" relay_listens
-  ip netns exec "$NS_H" env DISPLAY="$HOST_DISPLAY" "${ENVS[@]}" "$GAME" --online "ws://10.78.1.2:$PORT/relay" \
-    >"$E2E_TMP/host.out" 2>"$E2E_TMP/host.err" &
-  HOST_PID=$!
-  host_said() { grep -q '^Room link: ' "$E2E_TMP/host.out"; }
-  wait_for 10 "the host's room link" host_said
-  JOIN_ARGS=(--join "$(sed -n 's/^Room link: //p' "$E2E_TMP/host.out" | head -n 1)")
+  start_copy_in "$NS_H" host --online "ws://10.78.1.2:$PORT/relay"
+  wait_for 10 "the host's room link" said host '^Room link: '
+  JOIN_ARGS=(--join "$(host_room_link)")
 fi
-ip netns exec "$NS_J" env DISPLAY="$JOIN_DISPLAY" "${ENVS[@]}" "$GAME" "${JOIN_ARGS[@]}" \
-  >"$E2E_TMP/join.out" 2>"$E2E_TMP/join.err" &
-JOIN_PID=$!
-joined() { grep -q 'Joined' "$E2E_TMP/join.out"; }
-wait_for 20 "joining" joined
+start_copy_in "$NS_J" join "${JOIN_ARGS[@]}"
+wait_for 20 "joining" said join 'Joined'
 # Each copy's window and its menu, in whatever order they come; until the menu
 # shows, a click in the screen's corner cuts the intro short.
-window_on() { on "$1" xdotool search --pid "$2" >/dev/null 2>&1; }
-wait_for 20 "the host's window" window_on host "$HOST_PID"
-wait_for 20 "the joiner's window" window_on join "$JOIN_PID"
-menu_on() {
-  local view
-  snap "$1" "menu-$1"
-  if ! view=$(menu_view "menu-$1"); then
-    on "$1" xdotool mousemove 20 20 click 1
-    return 1
-  fi
-  read -r rot _ <<<"$view"
-  printf -v "ROT_$1" '%s' "$rot"
-}
-wait_for 30 "the host's menu" menu_on host
-wait_for 30 "the joiner's menu" menu_on join
-in_match() { snap "$1" "match-$1" && shows_match "match-$1"; }
-p=$(canvas_px 200 292 "$ROT_host")
-on host click ${p% *} ${p#* }
-wait_for 10 "the match on the host" in_match host
-wait_for 10 "the match on the joiner" in_match join
+wait_for 20 "the host's window" window_on host
+wait_for 20 "the joiner's window" window_on join
+wait_for 30 "the host's menu" menu_on host cut
+wait_for 30 "the joiner's menu" menu_on join cut
+start_match_on host 10
 note "$VIA, ${ONE_WAY} ms each way on each wire; the match runs on both"
 p=$(canvas_px 200 381 0)
 /usr/bin/python3 "$HERE/net_lag_probe.py" "$HOST_DISPLAY" "$JOIN_DISPLAY" ${p% *} ${p#* } "$TRIALS"

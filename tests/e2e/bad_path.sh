@@ -6,8 +6,9 @@
 # device, the taps joined through a vde hub and wirefilter, which delays.
 #
 # The caller defines bad_path_unable WORDS: what to do where the machine cannot
-# make them (a test skips with status 77, a figure script fails), and calls
-# bad_path_end in its clean-up, after its own programs have ended.
+# make them (a test skips with status 77, a figure script fails). Its clean-up
+# calls bad_path_end after its own programs have ended (two_screens.sh's
+# cleanup_two_screens does, after the copies).
 #
 #   bad_path_start PREFIX        checks root and the tools; makes the wire's namespace
 #   bad_path_ns VAR LETTER       makes namespace PREFIX LETTER -SUFFIX, its name in VAR

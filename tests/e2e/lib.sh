@@ -272,6 +272,26 @@ canvas_at() {
   }'
 }
 
+# A game window smaller than the screen (under a window manager, or resized from
+# outside), its X id in WIN. window_geometry: sets WX WY WW WH, the window's place
+# on the screen and its size (status 1 while it cannot be read). window_at X Y ROT
+# MODE -> "PX PY": the screen pixel showing canvas pixel (X, Y) in the window, as
+# window_geometry last read it.
+window_geometry() {
+  local out
+  out=$(xwininfo -id "$WIN" 2>/dev/null) || return 1
+  WX=$(echo "$out" | awk '/Absolute upper-left X/ {print $NF}')
+  WY=$(echo "$out" | awk '/Absolute upper-left Y/ {print $NF}')
+  WW=$(echo "$out" | awk '/^ *Width:/ {print $NF}')
+  WH=$(echo "$out" | awk '/^ *Height:/ {print $NF}')
+  [ -n "$WW" ]
+}
+window_at() {
+  local p
+  p=$(E2E_W=$WW E2E_H=$WH canvas_at "$@")
+  echo "$((WX + ${p% *})) $((WY + ${p#* }))"
+}
+
 # bg_colour NAME: the clear colour (palette colour 2), from the screen's corner.
 bg_colour() { pixel "$1" 2 2; }
 

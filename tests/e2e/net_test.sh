@@ -33,25 +33,14 @@ for where in "[::1]:35140" "[::1]" "::1"; do
 done
 
 # --- two X servers ---------------------------------------------------------------
-XPIDS=()
-HOST_PID="" JOIN_PID=""
-cleanup_net() {
-  local status=$? p
-  for p in $HOST_PID $JOIN_PID; do kill -KILL "$p" 2>/dev/null; done
-  for p in "${XPIDS[@]}"; do kill "$p" 2>/dev/null; done
-  cleanup "$status"
-}
-trap cleanup_net EXIT
 start_two_screens
 
 
 # --- hosting, and a wrong code --------------------------------------------------------
-DISPLAY=$HOST_DISPLAY env "${ENVS[@]}" "$GAME" --host 0 >"$E2E_TMP/host.out" 2>"$E2E_TMP/host.err" &
-HOST_PID=$!
-host_said() { grep -q 'Join code:' "$E2E_TMP/host.out"; }
-wait_for 10 "the host's join code" host_said
+start_copy host --host 0
+wait_for 10 "the host's join code" said host 'Join code:'
 PORT=$(sed -n 's/.*UDP port \([0-9]*\)\..*/\1/p' "$E2E_TMP/host.out" | head -n 1)
-CODE=$(sed -n 's/.*Join code: \([A-Z0-9]*\).*/\1/p' "$E2E_TMP/host.out" | head -n 1)
+CODE=$(host_join_code)
 [ -n "$PORT" ] && [ -n "$CODE" ] || fail "no port and code in: $(cat "$E2E_TMP/host.out")"
 note "host waits on port $PORT with code $CODE"
 # The address it offers is one of this computer's own (or its name).
@@ -62,8 +51,7 @@ OWN=" $(hostname -I 2>/dev/null) $(hostname) "
 note "the host offers $ADDR"
 
 # A player joins once the host's window is up: before it, nothing answers yet.
-host_window() { on host xdotool search --pid "$HOST_PID" >/dev/null 2>&1; }
-wait_for 20 "the host's window" host_window
+wait_for 20 "the host's window" window_on host
 WRONG=222222
 [ "$CODE" = "$WRONG" ] && WRONG=333333
 told_at_menu "refused the join code" --join "127.0.0.1:$PORT" "$WRONG"
@@ -72,19 +60,8 @@ wait_for 5 "the host's word on the wrong code" host_refused
 alive "$HOST_PID" || fail "the host ended after refusing a code"
 
 # --- joining: both show their menus --------------------------------------------------
-DISPLAY=$JOIN_DISPLAY env "${ENVS[@]}" "$GAME" --join "127.0.0.1:$PORT" "$CODE" >"$E2E_TMP/join.out" 2>"$E2E_TMP/join.err" &
-JOIN_PID=$!
-menu_on() {  # menu_on SIDE: the side's faded-in menu is on screen; its view in ROT_<side>
-  alive "$HOST_PID" || fail "the host ended: $(tail -n 5 "$E2E_TMP/host.err")"
-  alive "$JOIN_PID" || fail "the joiner ended: $(tail -n 5 "$E2E_TMP/join.err")"
-  local view
-  snap "$1" "menu-$1"
-  view=$(menu_view "menu-$1") || return 1
-  read -r rot _ <<<"$view"
-  printf -v "ROT_$1" '%s' "$rot"
-}
-joiner_window() { on join xdotool search --pid "$JOIN_PID" >/dev/null 2>&1; }
-wait_for 10 "the joiner's window" joiner_window
+start_copy join --join "127.0.0.1:$PORT" "$CODE"
+wait_for 10 "the joiner's window" window_on join
 on host xdotool mousemove 20 20 click 1  # cut the intros short
 on join xdotool mousemove 20 20 click 1
 wait_for 20 "the host's menu" menu_on host
@@ -93,33 +70,17 @@ status_shown menu-host || fail "the host's menu does not say a player has joined
 status_shown menu-join || fail "the joiner's menu does not say it has joined"
 
 # --- the plate on the joiner's side starts the match on both ----------------------------
-in_match() { snap "$1" "match-$1" && shows_match "match-$1"; }
 start_from() {  # start_from SIDE
-  local rot p
   # The menu may still be fading in from the match just left.
   wait_for 10 "the $1's menu, to start from" menu_on "$1"
-  rot=ROT_$1
-  p=$(canvas_px 200 292 "${!rot}")
-  on "$1" click ${p% *} ${p#* }
-  wait_for 5 "the match on the host" in_match host
-  wait_for 5 "the match on the joiner" in_match join
+  start_match_on "$1" 5
 }
 start_from join
 sleep 3  # the selection markers shrink to their size
-snap host field-host
-snap join field-join
-keep_png field-host "$E2E_TMP/field-host.png"
-keep_png field-join "$E2E_TMP/field-join.png"
-status_shown field-host && fail "the host's match still shows the status line"
-# field_diff A B: how many pixels of the 400 x 400 field differ between two PNGs.
-field_diff() {
-  /usr/bin/convert "$1" -crop 400x400+312+184 +repage "$E2E_TMP/diff-a.png"
-  /usr/bin/convert "$2" -crop 400x400+312+184 +repage "$E2E_TMP/diff-b.png"
-  /usr/bin/compare -metric AE "$E2E_TMP/diff-a.png" "$E2E_TMP/diff-b.png" null: 2>&1 | awk '{print int($1)}'
-}
 # The host's screen turned half a turn is the joiner's: the same terrain and men.
-/usr/bin/convert "$E2E_TMP/field-host.png" -rotate 180 "$E2E_TMP/field-host-turned.png"
-differ=$(field_diff "$E2E_TMP/field-host-turned.png" "$E2E_TMP/field-join.png")
+fields_differ field || fail "no photographs of the two screens"
+differ=$DIFFER
+status_shown field-host && fail "the host's match still shows the status line"
 same_as_upright=$(field_diff "$E2E_TMP/field-host.png" "$E2E_TMP/field-join.png")
 note "pixels that differ: $differ turned, $same_as_upright as shown"
 [ "$differ" -lt 2000 ] || fail "the two screens show different fields ($differ pixels differ)"
@@ -131,21 +92,12 @@ told_at_menu "that game already has a player" --join "127.0.0.1:$PORT" "$CODE"
 # --- FIRE by the player on turn shows on both screens ------------------------------------
 # Each clicks FIRE on the bar at the bottom of their own screen; only the one on
 # turn is answered.
-p=$(canvas_px 200 381 0)
-on host click ${p% *} ${p#* }
-on join click ${p% *} ${p#* }
-changed() {  # changed SIDE: the field differs from its photograph before FIRE
-  snap "$1" "after-$1"
-  keep_png "after-$1" "$E2E_TMP/after-$1.png"
-  [ "$(field_diff "$E2E_TMP/field-$1.png" "$E2E_TMP/after-$1.png")" -gt 20 ]
-}
-wait_for 5 "the shot on the host's screen" changed host
-wait_for 5 "the shot on the joiner's screen" changed join
+fire_both
+wait_for 5 "the shot on the host's screen" field_changed host "$E2E_TMP/field-host.png"
+wait_for 5 "the shot on the joiner's screen" field_changed join "$E2E_TMP/field-join.png"
 
 # --- Escape on one side brings both back to the menu -----------------------------------------
-on host xdotool key Escape
-wait_for 5 "the host's menu after Escape" menu_on host
-wait_for 5 "the joiner's menu after the host's Escape" menu_on join
+escape_to_menus host 5
 
 # --- SIGKILL of one side: the other is back at its menu within 5 s ---------------------------
 start_from host

@@ -18,16 +18,6 @@ if [ ! -x "$RELAY" ]; then
   exit 77
 fi
 
-XPIDS=()
-HOST_PID="" JOIN_PID="" RELAY_PID=""
-cleanup_online() {
-  local status=$? p
-  for p in $HOST_PID $JOIN_PID $RELAY_PID; do kill -KILL "$p" 2>/dev/null; done
-  for p in "${XPIDS[@]}"; do kill "$p" 2>/dev/null; done
-  cleanup "$status"
-}
-trap cleanup_online EXIT
-
 # --- the relay, on a free port ----------------------------------------------------------
 "$RELAY" --listen 127.0.0.1:0 --max-connections 64 2>"$E2E_TMP/relay.log" &
 RELAY_PID=$!
@@ -43,29 +33,15 @@ ANTIPODES_RELAY_URL=$URL told_at_menu "no such room" --join 0z7qx-2mvt9
 told_at_menu "cannot reach the relay" --join "http://127.0.0.1:1/#room=0Z7QX2MVT9"
 
 # --- a room: its link, and the other player in by it --------------------------------------------
-DISPLAY=$HOST_DISPLAY env "${ENVS[@]}" "$GAME" --online "$URL" >"$E2E_TMP/host.out" 2>"$E2E_TMP/host.err" &
-HOST_PID=$!
-host_said() { grep -q '^Room link: ' "$E2E_TMP/host.out"; }
-wait_for 10 "the host's room link" host_said
-LINK=$(sed -n 's/^Room link: //p' "$E2E_TMP/host.out" | head -n 1)
+start_copy host --online "$URL"
+wait_for 10 "the host's room link" said host '^Room link: '
+LINK=$(host_room_link)
 note "host waits in the room at $LINK"
 grep -q "waiting for a player in room" "$E2E_TMP/host.out" || fail "no room code shown: $(cat "$E2E_TMP/host.out")"
 
-DISPLAY=$JOIN_DISPLAY env "${ENVS[@]}" "$GAME" --join "$LINK" >"$E2E_TMP/join.out" 2>"$E2E_TMP/join.err" &
-JOIN_PID=$!
-menu_on() {  # menu_on SIDE: the side's faded-in menu is on screen; its view in ROT_<side>
-  alive "$HOST_PID" || fail "the host ended: $(tail -n 5 "$E2E_TMP/host.err")"
-  alive "$JOIN_PID" || fail "the joiner ended: $(tail -n 5 "$E2E_TMP/join.err")"
-  local view
-  snap "$1" "menu-$1"
-  view=$(menu_view "menu-$1") || return 1
-  read -r rot _ <<<"$view"
-  printf -v "ROT_$1" '%s' "$rot"
-}
-joiner_window() { on join xdotool search --pid "$JOIN_PID" >/dev/null 2>&1; }
-wait_for 10 "the joiner's window" joiner_window
-joiner_in() { grep -q "Joined the room" "$E2E_TMP/join.out"; }
-wait_for 10 "the joiner's word that it joined" joiner_in
+start_copy join --join "$LINK"
+wait_for 10 "the joiner's window" window_on join
+wait_for 10 "the joiner's word that it joined" said join "Joined the room"
 told_at_menu "room full" --join "$LINK"
 
 on host xdotool mousemove 20 20 click 1  # cut the intros short
@@ -74,38 +50,18 @@ wait_for 20 "the host's menu" menu_on host
 wait_for 20 "the joiner's menu" menu_on join
 
 # --- the plate on the joiner's side starts the same match on both -----------------------------
-in_match() { snap "$1" "match-$1" && shows_match "match-$1"; }
 wait_for 10 "the joiner's menu, to start from" menu_on join
-p=$(canvas_px 200 292 "$ROT_join")
-on join click ${p% *} ${p#* }
-wait_for 5 "the match on the host" in_match host
-wait_for 5 "the match on the joiner" in_match join
+start_match_on join 5
 sleep 3  # the selection markers shrink to their size
-snap host field-host
-snap join field-join
-keep_png field-host "$E2E_TMP/field-host.png"
-keep_png field-join "$E2E_TMP/field-join.png"
-field_diff() {  # field_diff A B: pixels of the 400 x 400 field that differ between two PNGs
-  /usr/bin/convert "$1" -crop 400x400+312+184 +repage "$E2E_TMP/diff-a.png"
-  /usr/bin/convert "$2" -crop 400x400+312+184 +repage "$E2E_TMP/diff-b.png"
-  /usr/bin/compare -metric AE "$E2E_TMP/diff-a.png" "$E2E_TMP/diff-b.png" null: 2>&1 | awk '{print int($1)}'
-}
-/usr/bin/convert "$E2E_TMP/field-host.png" -rotate 180 "$E2E_TMP/field-host-turned.png"
-differ=$(field_diff "$E2E_TMP/field-host-turned.png" "$E2E_TMP/field-join.png")
+fields_differ field || fail "no photographs of the two screens"
+differ=$DIFFER
 note "pixels of the field that differ between the two screens: $differ"
 [ "$differ" -lt 2000 ] || fail "the two screens show different fields ($differ pixels differ)"
 
 # --- FIRE by the player on turn shows on both screens --------------------------------------------
-p=$(canvas_px 200 381 0)
-on host click ${p% *} ${p#* }
-on join click ${p% *} ${p#* }
-changed() {  # changed SIDE: the field differs from its photograph before FIRE
-  snap "$1" "after-$1"
-  keep_png "after-$1" "$E2E_TMP/after-$1.png"
-  [ "$(field_diff "$E2E_TMP/field-$1.png" "$E2E_TMP/after-$1.png")" -gt 20 ]
-}
-wait_for 5 "the shot on the host's screen" changed host
-wait_for 5 "the shot on the joiner's screen" changed join
+fire_both
+wait_for 5 "the shot on the host's screen" field_changed host "$E2E_TMP/field-host.png"
+wait_for 5 "the shot on the joiner's screen" field_changed join "$E2E_TMP/field-join.png"
 
 # --- the joiner gone mid-match: the host, back at its menu, waits in a new room --------------------
 kill -KILL "$JOIN_PID"
@@ -123,17 +79,13 @@ host_waits_again() {
 }
 wait_for 10 "the host's menu, saying it waits again" host_waits_again
 note "the host waits again at $LINK2"
-DISPLAY=$JOIN_DISPLAY env "${ENVS[@]}" "$GAME" --join "$LINK2" >"$E2E_TMP/join.out" 2>"$E2E_TMP/join.err" &
-JOIN_PID=$!
+start_copy join --join "$LINK2"
 host_took_another() { [ "$(grep -c '^A player has joined the room' "$E2E_TMP/host.out")" -ge 2 ]; }
 wait_for 10 "the host's word of the new player" host_took_another
-wait_for 10 "the new joiner's window" joiner_window
+wait_for 10 "the new joiner's window" window_on join
 on join xdotool mousemove 20 20 click 1
 wait_for 20 "the new joiner's menu" menu_on join
-p=$(canvas_px 200 292 "$ROT_join")
-on join click ${p% *} ${p#* }
-wait_for 5 "the new match on the host" in_match host
-wait_for 5 "the new match on the joiner" in_match join
+start_match_on join 5
 
 # --- the relay killed mid-match: both back at their menus within 5 s, saying so ----------------------
 kill -KILL "$RELAY_PID"

@@ -11,39 +11,24 @@ need openbox xprop xwininfo cmp
 start_x
 
 # --- the window's place and the canvas inside it ----------------------------------------
-WIN=""
-geometry() {  # sets WX WY WW WH: the game window's place on the screen and its size
-  local out
-  out=$(xwininfo -id "$WIN" 2>/dev/null) || return 1
-  WX=$(echo "$out" | awk '/Absolute upper-left X/ {print $NF}')
-  WY=$(echo "$out" | awk '/Absolute upper-left Y/ {print $NF}')
-  WW=$(echo "$out" | awk '/^ *Width:/ {print $NF}')
-  WH=$(echo "$out" | awk '/^ *Height:/ {print $NF}')
-  [ -n "$WW" ]
-}
-# at X Y ROT MODE -> the screen pixel showing canvas point (X, Y) in the game window.
-at() {
-  local p
-  p=$(E2E_W=$WW E2E_H=$WH canvas_at "$@")
-  echo "$((WX + ${p% *})) $((WY + ${p#* }))"
-}
+WIN=""  # the game window's X id, for window_geometry and window_at (lib.sh)
 # window_menu NAME -> "ROT MODE": the menu as drawn in the window now (the start-up
 # colours: figures in black and white on grey).
 window_menu() {
   local rot mode
   for mode in 4 2; do
     for rot in 0 180; do
-      [ "$(pixel "$1" $(at 175 180 $rot $mode))" = "0 0 0" ] || continue
-      [ "$(pixel "$1" $(at 225 220 $rot $mode))" = "255 255 255" ] || continue
-      [ "$(pixel "$1" $(at 175 245 $rot $mode))" = "255 255 255" ] || continue
-      [ "$(pixel "$1" $(at 225 155 $rot $mode))" = "0 0 0" ] || continue
+      [ "$(pixel "$1" $(window_at 175 180 $rot $mode))" = "0 0 0" ] || continue
+      [ "$(pixel "$1" $(window_at 225 220 $rot $mode))" = "255 255 255" ] || continue
+      [ "$(pixel "$1" $(window_at 175 245 $rot $mode))" = "255 255 255" ] || continue
+      [ "$(pixel "$1" $(window_at 225 155 $rot $mode))" = "0 0 0" ] || continue
       echo "$rot $mode"
       return 0
     done
   done
   return 1
 }
-after_shot() { geometry; }  # each photograph also reads the window's place
+after_shot() { window_geometry; }  # each photograph also reads the window's place
 sized() { [ "$WW" = "$1" ] && [ "$WH" = "$2" ]; }
 start() {
   start_game "$GAME" SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11
@@ -64,7 +49,7 @@ stop_game 2
 # --- under a window manager ---------------------------------------------------------------
 start_wm openbox
 start
-geometry
+window_geometry
 sized "$E2E_W" "$E2E_H" || fail "the game does not start full screen (${WW}x${WH})"
 
 # The largest square that fits 1024x768 with openbox's frame round it: the title
@@ -97,11 +82,11 @@ seen_within 10 "the first scaling mode back" eval '[ "$(black)" = "$B4" ] && win
 shows_match_in_window() {
   local p
   for p in "30 200" "370 200" "200 30" "200 370"; do
-    [ "$(pixel now $(at $p "$ROT" "$MODE"))" != "127 127 127" ] && return 0
+    [ "$(pixel now $(window_at $p "$ROT" "$MODE"))" != "127 127 127" ] && return 0
   done
   return 1
 }
-click $(at 200 292 "$ROT" "$MODE")
+click $(window_at 200 292 "$ROT" "$MODE")
 seen_within 10 "a match started by a click on the two-player plate in the resized window" shows_match_in_window
 note "a click on the two-player plate started a match"
 key Escape

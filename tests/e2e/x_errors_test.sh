@@ -26,33 +26,19 @@ said=$(grep -c '^antipodes: the display refused a request' "$E2E_TMP/game.err")
 note "six refused requests: counted, told once, status 0"
 
 # --- fast resizes under a window manager ---------------------------------------------------
-WIN=""
-geometry() {  # sets WX WY WW WH: the game window's place on the screen and its size
-  local out
-  out=$(xwininfo -id "$WIN" 2>/dev/null) || return 1
-  WX=$(echo "$out" | awk '/Absolute upper-left X/ {print $NF}')
-  WY=$(echo "$out" | awk '/Absolute upper-left Y/ {print $NF}')
-  WW=$(echo "$out" | awk '/^ *Width:/ {print $NF}')
-  WH=$(echo "$out" | awk '/^ *Height:/ {print $NF}')
-  [ -n "$WW" ]
-}
-at() {  # at X Y ROT MODE -> the screen pixel showing canvas point (X, Y) in the window
-  local p
-  p=$(E2E_W=$WW E2E_H=$WH canvas_at "$@")
-  echo "$((WX + ${p% *})) $((WY + ${p#* }))"
-}
+WIN=""  # the game window's X id, for window_geometry and window_at (lib.sh)
 window_menu() {  # the menu in its start-up colours, drawn in the window as it is now
   local rot mode
   for mode in 4 2; do
     for rot in 0 180; do
-      [ "$(pixel "$1" $(at 175 180 $rot $mode))" = "0 0 0" ] || continue
-      [ "$(pixel "$1" $(at 225 220 $rot $mode))" = "255 255 255" ] || continue
+      [ "$(pixel "$1" $(window_at 175 180 $rot $mode))" = "0 0 0" ] || continue
+      [ "$(pixel "$1" $(window_at 225 220 $rot $mode))" = "255 255 255" ] || continue
       return 0
     done
   done
   return 1
 }
-after_shot() { geometry; }
+after_shot() { window_geometry; }
 start_wm openbox
 start_game "$GAME" SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11
 wait_window

@@ -12,6 +12,7 @@ import { startServer } from '../serve.mjs';
 import { launchChromium } from './browser.mjs';
 import { openWatched, webCache } from './page-watch.mjs';
 import { treeCpu, cpuBetween } from './process-cpu.mjs';
+import { median } from './page-counters.mjs';
 
 const { values, positionals } = parseArgs({
   allowPositionals: true,
@@ -27,7 +28,6 @@ const loads = Number(values.loads);
 const seconds = Number(values.seconds);
 const [width, height] = values.size.split('x').map(Number);
 
-const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
 const round = (value) => Math.round(value * 10) / 10;
 
 const { server, url } = await startServer(folder);

@@ -18,6 +18,7 @@ import { launchChromium } from './browser.mjs';
 import { webCache } from './page-watch.mjs';
 import { treeCpu, cpuBetween } from './process-cpu.mjs';
 import { menuTurn, snapshot, toPage } from './game-view.mjs';
+import { countSent, median, recordFrames } from './page-counters.mjs';
 
 const { values } = parseArgs({
   options: {
@@ -36,56 +37,10 @@ const [width, height] = values.size.split('x').map(Number);
 const gamePage = values.page;
 const insidePage = fs.existsSync(path.join(values['music-inside'], 'index.wasm')) ? values['music-inside'] : null;
 const bytesPerSecond = (Number(values.mbits) * 1e6) / 8;
-const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
 const kb = (bytes) => `${(bytes / 1000).toFixed(0)} KB`;
 const mb = (bytes) => `${(bytes / 1e6).toFixed(3)} MB`;
 const ms = (value) => `${value.toFixed(1)} ms`;
 const tick = 1000 / 60;
-
-// Every drawn frame's time: the first WebGL draw after the page's last turn.
-function recordFrames() {
-  window.drawnFrames = [];
-  let lastDraw = -1;
-  for (const method of ['drawElements', 'drawArrays', 'clear']) {
-    const plain = WebGLRenderingContext.prototype[method];
-    WebGLRenderingContext.prototype[method] = function (...args) {
-      const now = performance.now();
-      if (now - lastDraw > 4) window.drawnFrames.push(now);
-      lastDraw = now;
-      return plain.apply(this, args);
-    };
-  }
-}
-
-// Counts what a server sends, by file: each response is one writeHead() and
-// its body in writes and an end() (web/serve.mjs), as sent, compressed when the
-// browser asked for it, none for a 304 (the browser had the file already).
-function countSent(server) {
-  const sent = new Map();
-  server.prependListener('request', (request, response) => {
-    const name = request.url.split('?')[0].replace(/^\//, '') || 'index.html';
-    const entry = sent.get(name) ?? { requests: 0, unchanged: 0, bytes: 0, encoding: 'none' };
-    sent.set(name, entry);
-    const { writeHead, end } = response;
-    response.writeHead = function (status, headers, ...rest) {
-      entry.requests += 1;
-      if (status === 304) entry.unchanged += 1;
-      else entry.encoding = headers?.['Content-Encoding'] ?? 'none';
-      return writeHead.call(this, status, headers, ...rest);
-    };
-    // Large files are streamed: their body comes in writes.
-    const { write } = response;
-    response.write = function (chunk, ...rest) {
-      entry.bytes += chunk?.length ?? 0;
-      return write.call(this, chunk, ...rest);
-    };
-    response.end = function (body, ...rest) {
-      entry.bytes += typeof body === 'function' ? 0 : body?.length ?? 0;
-      return end.call(this, body, ...rest);
-    };
-  });
-  return sent;
-}
 
 // What a fresh browser downloads to start the page, up to its first intro
 // frame and the network falling quiet after it.

@@ -16,6 +16,7 @@ import { parseArgs } from 'node:util';
 import { startServer } from '../serve.mjs';
 import { launchChromium } from './browser.mjs';
 import { webCache } from './page-watch.mjs';
+import { countSent, median, recordFrames } from './page-counters.mjs';
 
 const { values } = parseArgs({
   options: {
@@ -26,50 +27,15 @@ const { values } = parseArgs({
 });
 const loads = Number(values.loads);
 const installOnly = new Set(['icon-192.png', 'icon-512.png']);
-const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
 const kb = (bytes) => `${(bytes / 1000).toFixed(1)} KB`;
 
-// Every byte the server writes to its sockets, and each response's body by file.
+// Every byte the server writes to its sockets (headers included), and each
+// response's body by file.
 function countSockets(server) {
   const sockets = new Set();
-  const files = new Map();
   server.on('connection', (socket) => sockets.add(socket));
-  server.prependListener('request', (request, response) => {
-    const name = request.url.split('?')[0].replace(/^\//, '') || 'index.html';
-    const entry = files.get(name) ?? { requests: 0, unchanged: 0, body: 0, encoding: 'none' };
-    files.set(name, entry);
-    const { writeHead, write, end } = response;
-    response.writeHead = function (status, headers, ...rest) {
-      entry.requests += 1;
-      if (status === 304) entry.unchanged += 1;
-      else entry.encoding = headers?.['Content-Encoding'] ?? 'none';
-      return writeHead.call(this, status, headers, ...rest);
-    };
-    response.write = function (chunk, ...rest) {
-      entry.body += chunk?.length ?? 0;
-      return write.call(this, chunk, ...rest);
-    };
-    response.end = function (body, ...rest) {
-      entry.body += typeof body === 'function' ? 0 : body?.length ?? 0;
-      return end.call(this, body, ...rest);
-    };
-  });
+  const files = countSent(server);
   return { files, total: () => [...sockets].reduce((n, s) => n + s.bytesWritten, 0), reset() { sockets.clear(); files.clear(); } };
-}
-
-// Every drawn frame's time: the first WebGL draw after the page's last turn.
-function recordFrames() {
-  window.drawnFrames = [];
-  let lastDraw = -1;
-  for (const method of ['drawElements', 'drawArrays', 'clear']) {
-    const plain = WebGLRenderingContext.prototype[method];
-    WebGLRenderingContext.prototype[method] = function (...args) {
-      const now = performance.now();
-      if (now - lastDraw > 4) window.drawnFrames.push(now);
-      lastDraw = now;
-      return plain.apply(this, args);
-    };
-  }
 }
 
 async function firstVisit(chromium, url, { slow = false, keep = false } = {}) {
@@ -113,9 +79,9 @@ try {
   console.log('|---|---|---|---|');
   let installBytes = 0;
   for (const [name, f] of [...counted.files].sort()) {
-    if (installOnly.has(name)) installBytes += f.body;
+    if (installOnly.has(name)) installBytes += f.bytes;
     const requests = f.unchanged > 0 ? `${f.requests} (${f.unchanged} unchanged)` : `${f.requests}`;
-    console.log(`| ${name}${installOnly.has(name) ? ' (install only)' : ''} | ${requests} | ${f.encoding} | ${kb(f.body)} |`);
+    console.log(`| ${name}${installOnly.has(name) ? ' (install only)' : ''} | ${requests} | ${f.encoding} | ${kb(f.bytes)} |`);
   }
   console.log(`| **total on the wire**, install-only icons left out | | | **${(total - installBytes) / 1e6} MB** |`);
   console.log('');
