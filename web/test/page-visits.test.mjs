@@ -32,6 +32,28 @@ function countAudioCalls() {
   });
 }
 
+// Records every value the page gives its progress bar, and whether the
+// loading notice showed it then: the bar is part-filled for only the second or
+// two the code takes on the slow line, which a slow machine can spend before
+// a test that polls has begun to look.
+function recordProgress() {
+  window.antipodesBarSeen = [];
+  const slot = Object.getOwnPropertyDescriptor(HTMLProgressElement.prototype, 'value');
+  Object.defineProperty(HTMLProgressElement.prototype, 'value', {
+    configurable: true,
+    get() { return slot.get.call(this); },
+    set(value) {
+      slot.set.call(this, value);
+      if (this.id !== 'progress') return;
+      window.antipodesBarSeen.push({
+        value: slot.get.call(this),
+        determinate: this.hasAttribute('value'),
+        shown: document.getElementById('loading').classList.contains('shown'),
+      });
+    },
+  });
+}
+
 // The intro is up: the loading notice gone, the credits image drawn.
 async function waitForIntro(page, what) {
   await page.waitForSelector('#loading:not(.shown)', { timeout: deadlineMs });
@@ -113,14 +135,12 @@ describe('a slow line and a failed file', () => {
       await cdp.send('Network.emulateNetworkConditions', {
         offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8,
       });
+      await page.evaluateOnNewDocument(recordProgress);
       await page.goto(server.url, { waitUntil: 'domcontentloaded' });
       assert.match(await page.$eval('#loading h1', (e) => e.innerText), /Antipodes/);
       // Part of the code has come, not all of it: the bar is on its way.
-      await page.waitForFunction(() => {
-        const bar = document.getElementById('progress');
-        return bar.hasAttribute('value') && bar.value > 0.05 && bar.value < 0.95
-          && document.getElementById('loading').classList.contains('shown');
-      }, { timeout: deadlineMs, polling: 20 });
+      await page.waitForFunction(() => window.antipodesBarSeen.some((bar) => bar.determinate
+        && bar.value > 0.05 && bar.value < 0.95 && bar.shown), { timeout: deadlineMs });
       await waitForIntro(page, 'the credits image over the slow line');
     } finally {
       await page.browserContext().close();
