@@ -3,7 +3,8 @@
 // message and a retry that works), a second visit with the network cut (the
 // service worker's copy plays), a new build replacing the kept one whole, and
 // a hidden tab (its sound stops, and comes back with the tab). Every wait
-// watches the page, with a deadline.
+// watches the page (or the browser's service workers, as DevTools shows
+// them), with a deadline.
 
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -28,6 +29,28 @@ function countAudioCalls() {
     configurable: true,
     get() { return slot.get.call(this); },
     set(handler) { slot.set.call(this, (event) => { ++window.antipodesAudioCalls; handler(event); }); },
+  });
+}
+
+// Records every value the page gives its progress bar, and whether the
+// loading notice showed it then: the bar is part-filled for only the second or
+// two the code takes on the slow line, which a slow machine can spend before
+// a test that polls has begun to look.
+function recordProgress() {
+  window.antipodesBarSeen = [];
+  const slot = Object.getOwnPropertyDescriptor(HTMLProgressElement.prototype, 'value');
+  Object.defineProperty(HTMLProgressElement.prototype, 'value', {
+    configurable: true,
+    get() { return slot.get.call(this); },
+    set(value) {
+      slot.set.call(this, value);
+      if (this.id !== 'progress') return;
+      window.antipodesBarSeen.push({
+        value: slot.get.call(this),
+        determinate: this.hasAttribute('value'),
+        shown: document.getElementById('loading').classList.contains('shown'),
+      });
+    },
   });
 }
 
@@ -58,6 +81,40 @@ async function playAMatch(page) {
   await waitForView(page, menuTurn, 'the menu after the match');
 }
 
+// The service workers of the browser as DevTools sees them, through a tab of
+// its own that shows no page (so is no page of any build): versions maps each
+// version's id to its last state ('installed' is a waiting one); waitFor(what,
+// look) resolves to look(versions) once that gives a value, checked at each
+// change, and fails at the deadline.
+async function watchWorkers(browser) {
+  const tab = await browser.newPage();
+  const cdp = await tab.createCDPSession();
+  const versions = new Map();
+  const changed = new Set();
+  cdp.on('ServiceWorker.workerVersionUpdated', ({ versions: updated }) => {
+    for (const v of updated) versions.set(v.versionId, v);
+    for (const check of changed) check();
+  });
+  await cdp.send('ServiceWorker.enable');
+  const waitFor = (what, look) => new Promise((resolve, reject) => {
+    const check = () => {
+      const seen = look(versions);
+      if (!seen) return;
+      clearTimeout(timer);
+      changed.delete(check);
+      resolve(seen);
+    };
+    const timer = setTimeout(() => {
+      changed.delete(check);
+      const states = [...versions.values()].map((v) => `${v.versionId} ${v.status}`).join(', ');
+      reject(new Error(`the browser never showed ${what} (its workers: ${states || 'none'})`));
+    }, deadlineMs);
+    changed.add(check);
+    check();
+  });
+  return { waitFor, close: () => tab.close() };
+}
+
 describe('a slow line and a failed file', () => {
   let server;
   let chromium;
@@ -78,14 +135,12 @@ describe('a slow line and a failed file', () => {
       await cdp.send('Network.emulateNetworkConditions', {
         offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8,
       });
+      await page.evaluateOnNewDocument(recordProgress);
       await page.goto(server.url, { waitUntil: 'domcontentloaded' });
       assert.match(await page.$eval('#loading h1', (e) => e.innerText), /Antipodes/);
       // Part of the code has come, not all of it: the bar is on its way.
-      await page.waitForFunction(() => {
-        const bar = document.getElementById('progress');
-        return bar.hasAttribute('value') && bar.value > 0.05 && bar.value < 0.95
-          && document.getElementById('loading').classList.contains('shown');
-      }, { timeout: deadlineMs, polling: 20 });
+      await page.waitForFunction(() => window.antipodesBarSeen.some((bar) => bar.determinate
+        && bar.value > 0.05 && bar.value < 0.95 && bar.shown), { timeout: deadlineMs });
       await waitForIntro(page, 'the credits image over the slow line');
     } finally {
       await page.browserContext().close();
@@ -188,7 +243,16 @@ describe('the page kept for offline play', () => {
     }
   });
 
-  test('a new build replaces the kept one whole once the old page is closed', async () => {
+  test('a new build replaces the kept one whole once the old pages are closed', async () => {
+    const workers = await watchWorkers(chromium.browser);
+    // A page of the kept build stays open while the next one is put on the
+    // server. The browser looks for a new worker on its own after a visit
+    // (Chromium about a second after it, the page closed or not), and a new
+    // build it finds while no page of the old is open takes over at once.
+    const open = [await chromium.browser.newPage()];
+    await open[0].goto(server.url, { waitUntil: 'load' });
+    await open[0].waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: deadlineMs });
+
     // The next build: another index.html, finished again (a new worker, named
     // by the new contents).
     const html = path.join(folder, 'index.html');
@@ -200,19 +264,30 @@ describe('the page kept for offline play', () => {
     const next = builtName();
 
     let page = await chromium.browser.newPage();
+    open.push(page);
     await page.goto(server.url, { waitUntil: 'load' });
-    // Still the kept build, whole: the new one waits while a page of the old is open.
+    // Still the kept build, whole: the new one waits while a page of the old is
+    // open, also when this one is opened again once the new one is waiting.
     assert.equal(await page.$('meta[name="build"]'), null);
-    await page.waitForFunction(() => navigator.serviceWorker.getRegistration().then((r) => !!(r && r.waiting)), { timeout: deadlineMs });
-    await page.close();
+    const waiting = await workers.waitFor('the new build\'s worker waiting',
+      (versions) => [...versions.values()].find((v) => v.status === 'installed'));
+    await page.reload({ waitUntil: 'load' });
+    assert.equal(await page.$('meta[name="build"]'), null, 'the kept build is served while a page of it is open');
+    for (const tab of open) await tab.close();
+    // The browser lets the closed pages go in its own time: the new worker
+    // takes over once it has.
+    await workers.waitFor('the new build\'s worker taking over once the old pages closed',
+      (versions) => versions.get(waiting.versionId)?.status === 'activated');
+    await workers.close();
 
     page = await chromium.browser.newPage();
     try {
       await page.goto(server.url, { waitUntil: 'load' });
+      assert.notEqual(await page.$('meta[name="build"]'), null, 'the new build is served from the first visit after');
       await page.waitForFunction((name) => caches.keys().then((k) => k.length === 1 && k[0] === name), { timeout: deadlineMs }, next);
       await page.setOfflineMode(true);
       await page.reload({ waitUntil: 'load' });
-      assert.notEqual(await page.$('meta[name="build"]'), null, 'the new build is served');
+      assert.notEqual(await page.$('meta[name="build"]'), null, 'the new build is served offline');
       await waitForIntro(page, 'the credits image of the new build offline');
     } finally {
       await page.setOfflineMode(false);
