@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { watchConsole, webCache } from './page-watch.mjs';
-import { count, fieldColumns, isDark, snapshot, terrainColumns, toPage } from './game-view.mjs';
+import { aimTip, count, fieldColumns, isDark, snapshot, terrainColumns, toPage } from './game-view.mjs';
 
 export const pageFolder = path.join(webCache, 'page');
 export const shotFolder = path.join(webCache, 'test-output');
@@ -84,4 +84,25 @@ export function matchOn(shot) {
 export async function clickCanvas(page, geo, turn, cx, cy) {
   const [x, y] = toPage(geo, turn, cx, cy);
   await page.mouse.click(x, y);
+}
+
+// Holds G (less power) until the aim tip of the team on turn has come `pixels`
+// nearer its man, or gone into him (power 0). A turn's first aim carries a shot
+// some 120 pixels: from a man near the field's edge it leaves the field, and a
+// blast out there changes nothing to be seen. A short shot comes down by him.
+export async function shortenTheAim(page, pixels) {
+  const { seen: start } = await waitForView(page, (s) => {
+    const m = matchOn(s);
+    const tip = m && aimTip(s, m.turn);
+    return tip ? { turn: m.turn, tip } : null;
+  }, 'the aim marker');
+  await page.keyboard.down('g');
+  try {
+    await waitForView(page, (s) => {
+      const tip = aimTip(s, start.turn);
+      return !tip || Math.hypot(tip[0] - start.tip[0], tip[1] - start.tip[1]) >= pixels;
+    }, 'the aim shortened');
+  } finally {
+    await page.keyboard.up('g');
+  }
 }

@@ -12,7 +12,8 @@ import { launchChromium } from './browser.mjs';
 import { watchConsole } from './page-watch.mjs';
 import { aimTip, count, isRed, menOnField, menuTurn, snapshot, toPage } from './game-view.mjs';
 import {
-  clickCanvas, deadlineMs, introShown, listenToAudio, matchOn, openGame, pageFolder, shotFolder, waitForView,
+  clickCanvas, deadlineMs, introShown, listenToAudio, matchOn, openGame, pageFolder, shortenTheAim, shotFolder,
+  waitForView,
 } from './game-play.mjs';
 
 describe('the game page', () => {
@@ -90,8 +91,7 @@ describe('the game page', () => {
     await cdp.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 1 });
     const [x, y] = toPage(shot.geo, tip.turn, ...tip.at);
     // Towards the middle: a man by the edge has his aim tip there, and the
-    // field ends a few pixels on. (The next test's shot goes the same way, so
-    // it comes down on the terrain, not out of the field in the air.)
+    // field ends a few pixels on.
     const toMiddle = tip.at[0] < 200 ? 12 : -12;
     const [x2, y2] = toPage(shot.geo, tip.turn, tip.at[0] + toMiddle, tip.at[1]);
     await page.touchscreen.touchStart(x, y);
@@ -103,7 +103,8 @@ describe('the game page', () => {
     await page.touchscreen.touchEnd();
   });
 
-  test('Space fires, and the shot changes the field', async () => {
+  test('G shortens the aim; Space fires, and the shot changes the field', async () => {
+    await shortenTheAim(page, 12);
     const { seen: before } = await waitForView(page, matchOn, 'the match');
     await page.keyboard.press('Space');
     await waitForView(page, (shot) => {

@@ -71,6 +71,7 @@ async function playAMatch(page) {
   await page.keyboard.press('a');
   const { shot, seen: turn } = await waitForView(page, menuTurn, 'the menu');
   await clickCanvas(page, shot.geo, turn, 200, 292.5);
+  await shortenTheAim(page, 10);
   const { seen: before } = await waitForView(page, matchOn, 'a match');
   await page.keyboard.press('Space');
   await waitForView(page, (s) => {
