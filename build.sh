@@ -19,7 +19,7 @@ PACKAGES=(
   xvfb xauth x11-apps x11-utils xdotool openbox imagemagick sox libgl1-mesa-dri weston
   desktop-file-utils appstream dpkg-dev file
   nftables vde2 iproute2
-  libboost-dev libssl-dev haproxy python3
+  libboost-dev libssl-dev openssl haproxy python3
   ccache
 )
 # What the browser build and its tests add (web/deps.sh and web/test/prepare.sh

@@ -113,8 +113,9 @@ told_at_menu() {
     alive "$told_pid" || fail "'$*' ended: $(cat "$err")"
     grep -q "$words" "$err" && return 0
     # a joiner's own conclusions, when they are not what was awaited
-    ! grep -q "did not answer as Antipodes\|no game is waiting at" "$err" ||
+    grep -q "did not answer as Antipodes\|no game is waiting at" "$err" &&
       fail "'$*' said other than '$words': $(tail -n 3 "$err")"
+    return 1
   }
   _told_window() { on "$side" xdotool search --pid "$told_pid" >/dev/null 2>&1; }
   _told_shown() {
@@ -126,7 +127,9 @@ told_at_menu() {
   wait_for 10 "the window of '$*'" _told_window
   on "$side" xdotool mousemove 20 20 click 1 # cut the intro short
   wait_for 20 "'$*' at its menu, saying so" _told_shown
-  [ "$(grep -c "$words" "$err")" = 1 ] || fail "'$*' said '$words' more than once: $(cat "$err")"
+  local times
+  times=$(grep -c "$words" "$err")
+  [ "$times" = 1 ] || fail "'$*' said '$words' $times times: $(cat "$err")"
   kill -KILL "$told_pid"
   wait "$told_pid" 2>/dev/null
 }

@@ -263,6 +263,8 @@ class TlsTransportTest : public TransportTest {
         " && openssl req -x509 -newkey rsa:2048 -nodes -keyout key.pem -out ca.pem -days 1 "
         "-subj /CN=localhost -addext subjectAltName=DNS:localhost 2>/dev/null && cat ca.pem "
         "key.pem > both.pem && "
+        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout other.key "
+        "-out other.pem -days 1 -subj /CN=another 2>/dev/null && "
         "printf 'global\n  maxconn 100\ndefaults\n  mode http\n  timeout connect 5s\n  timeout "
         "client 60s\n"
         "  timeout server 60s\n  timeout tunnel 1h\nfrontend f\n  bind 127.0.0.1:" +
@@ -277,12 +279,14 @@ class TlsTransportTest : public TransportTest {
     if (dir_.empty()) return;
     std::system(("kill $(cat " + dir_ + "/pid) 2>/dev/null; rm -rf " + dir_).c_str());
   }
-  // A room made over wss://HOST:port, with `ca` as the only trusted authority
-  // (empty: the system's store): its transport once it has a code or closed.
-  std::shared_ptr<WebSocketTransport> CreateOver(const std::string& host, const std::string& ca) {
+  // A room made over wss://HOST:PORT (HAProxy's port unless named), with `ca`
+  // as the only trusted authority (empty: the system's store): its transport
+  // once it has a code or closed.
+  std::shared_ptr<WebSocketTransport> CreateOver(const std::string& host, const std::string& ca,
+                                                 int port = 0) {
     std::string error;
     auto url = platform::net::ParseRelayUrl(
-        "wss://" + host + ":" + std::to_string(port_) + "/relay", error);
+        "wss://" + host + ":" + std::to_string(port ? port : port_) + "/relay", error);
     auto t = WebSocketTransport::CreateRoom(*url, {ca}, error);
     EXPECT_TRUE(t) << error;
     EXPECT_TRUE(Until({t.get()}, [&] { return !t->RoomCode().empty() || t->Closed(); }));
@@ -307,18 +311,27 @@ TEST_F(TlsTransportTest, TheRelaysCertificateIsCheckedAgainstTheAuthorityGiven) 
   ASSERT_TRUE(Until({a.get(), b.get()}, [&] { return a->Receive(got); }));
   EXPECT_EQ(got, hello);
 
+  // Each refusal in the player's words, never OpenSSL's.
   struct Case {
     const char* name;
     std::string host, ca;
+    int port;
+    std::string words;
   } refused[] = {
-      {"a certificate the system does not trust", "localhost", ""},
-      {"a certificate for another name", "127.0.0.1", ca_},
+      {"a certificate the system does not trust", "localhost", "", 0,
+       "the relay's certificate is not from an authority this computer trusts (--relay-ca FILE "
+       "names the relay's own)"},
+      {"a certificate from another authority than the one given", "localhost", dir_ + "/other.pem",
+       0, "the relay's certificate is not from the authority in " + dir_ + "/other.pem"},
+      {"a certificate for another name", "127.0.0.1", ca_, 0,
+       "the relay's certificate names another server than 127.0.0.1"},
+      {"a relay without TLS", "127.0.0.1", ca_, relay.port,
+       "the relay at 127.0.0.1 did not answer in TLS (a ws:// relay?)"},
   };
   for (const Case& c : refused) {
-    auto t = CreateOver(c.host, c.ca);
+    auto t = CreateOver(c.host, c.ca, c.port);
     ASSERT_TRUE(t->Closed()) << c.name;
-    EXPECT_NE(t->CloseReason().find("certificate"), std::string::npos)
-        << c.name << ": " << t->CloseReason();
+    EXPECT_EQ(t->CloseReason(), c.words) << c.name;
   }
   EXPECT_FALSE(WebSocketTransport::CreateRoom(*url, {dir_ + "/missing.pem"}, error));
   EXPECT_NE(error.find("cannot read the CA file"), std::string::npos) << error;
