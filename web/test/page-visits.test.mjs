@@ -16,7 +16,7 @@ import { fileURLToPath } from 'node:url';
 import { startServer } from '../serve.mjs';
 import { launchChromium } from './browser.mjs';
 import { menuTurn } from './game-view.mjs';
-import { clickCanvas, deadlineMs, introShown, matchOn, pageFolder, waitForView } from './game-play.mjs';
+import { clickCanvas, deadlineMs, introShown, matchOn, pageFolder, shortenTheAim, waitForView } from './game-play.mjs';
 
 const webDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 
