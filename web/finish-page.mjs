@@ -1,7 +1,8 @@
 // Finishes a built page folder for any static host and for offline play:
 //   - the icons (from the asset generator's --icons folder) and the manifest
 //     that make the page installable;
-//   - the code's sizes written into index.html, for its progress bar;
+//   - the code's sizes written into index.html, for its progress bar, and
+//     the hash of online play's controls, which it loads only if they match;
 //   - sw.js, the service worker, with the build's name (a hash of the
 //     contents of the page's files) and each file's own hash;
 //   - beside each file that compresses, FILE.br and FILE.gz, for a server
@@ -37,6 +38,15 @@ if (html.includes(mark)) {
   const sizes = {};
   for (const name of ['index.js', 'index.wasm']) if (fs.existsSync(at(name))) sizes[name] = fs.statSync(at(name)).size;
   fs.writeFileSync(at('index.html'), html.replace(mark, JSON.stringify(sizes)));
+}
+
+// Online play's controls load when first asked for (never at a visit), and
+// only if they are this build's: the page names their hash.
+if (fs.existsSync(at('online.js'))) {
+  const digest = crypto.createHash('sha384').update(fs.readFileSync(at('online.js'))).digest('base64');
+  const shell = fs.readFileSync(at('index.html'), 'utf8');
+  // (the mark, or the hash of an earlier finish when only online.js changed)
+  fs.writeFileSync(at('index.html'), shell.replace(/(var onlineIntegrity = ')[^']*'/, `$1sha384-${digest}'`));
 }
 
 // What the worker keeps: everything a visit loads. The install-only icons stay
