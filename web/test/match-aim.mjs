@@ -3,8 +3,10 @@
 // flight is worked out as the game flies a shot (gravity of one pixel per frame
 // per frame toward the shooter's ground, velocity before position, the stop at
 // the first pixel of the shooter's ground or outside the field), over every aim
-// the mouse can drag to, and the aim whose blast takes the most men wins. Only
-// the start-up colours are read: white air, black ground, grey markers.
+// the mouse can drag to, and the aim whose blast takes the most men wins. When
+// none reaches a man, the player walks to where one does (walkToHit), or digs
+// toward them (digAim). Only the start-up colours are read: white air, black
+// ground, grey markers.
 
 import { isDark, isGrey, isLight, kCanvas } from './game-view.mjs';
 

@@ -27,8 +27,9 @@ import { clickCanvas, deadlineMs, introShown, matchOn, pageFolder, shotFolder, w
 
 // A match is shot to its end or left after this many shots (about 4 s each on
 // two cores): most end within 30; when no aim reaches a man, the man on turn
-// walks to where one does, or his shot digs toward them.
-const kMaxShots = 36;
+// walks to where one does, or his shot digs toward them, which in an end game
+// of one or two men a side can take a dozen shots more.
+const kMaxShots = 48;
 // A turn's walks toward a place an aim reaches a man from.
 const kMaxWalks = 2;
 // ANTIPODES_AIM_LOG=1 writes each shot's aim and outcome to stderr.
