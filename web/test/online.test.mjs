@@ -20,12 +20,20 @@ import { startServer } from '../serve.mjs';
 import { startRelay } from '../relay-proxy.mjs';
 import { launchChromium } from './browser.mjs';
 import { aimTip, menuTurn, snapshot, toPage } from './game-view.mjs';
-import { chooseAim, fieldClasses, greyOnField, kTeamBars, menOf, teamOnTurn, withoutMen } from './match-aim.mjs';
+import {
+  chooseAim, fieldClasses, greyOnField, hitsFrom, kTeamBars, menOf, teamOnTurn, walkToHit, withoutMen,
+} from './match-aim.mjs';
 import { clickCanvas, deadlineMs, introShown, matchOn, pageFolder, shotFolder, waitForView } from './game-play.mjs';
 
 // A match is shot to its end or left after this many shots (about 4 s each on
-// two cores): most end within 30, a few stall with the last men out of reach.
-const kMaxShots = 36;
+// two cores): most end within 30; when no aim reaches a man, the man on turn
+// walks to where one does, or his shot digs toward them, which in an end game
+// of one or two men a side can take a dozen shots more.
+const kMaxShots = 48;
+// A turn's walks toward a place an aim reaches a man from.
+const kMaxWalks = 2;
+// ANTIPODES_AIM_LOG=1 writes each shot's aim and outcome to stderr.
+const aimLog = process.env.ANTIPODES_AIM_LOG ? (line) => process.stderr.write(`aim: ${line}\n`) : null;
 
 const relayBinary = process.env.ANTIPODES_RELAY_BINARY ??
   path.join(path.dirname(new URL(import.meta.url).pathname), '../../build/relay/antipodes-relay');
@@ -206,14 +214,54 @@ describe('two pages meet by a room\'s link and play through the relay', () => {
       return grabbed;
     };
 
+    // Walks the selected man of team `vert` (at `from`) with his arrow key held
+    // toward `to` ({ dir, x, y }), following him on the screen, until he is
+    // there (give or take the steps he takes while the screen is read) or he
+    // fell off an edge. Resolves to where he was last seen.
+    const walk = async (p, vert, from, to) => {
+      const key = to.dir < 0 ? 'ArrowLeft' : 'ArrowRight';
+      let at = from;
+      await p.page.keyboard.down(key);
+      try {
+        const deadline = Date.now() + deadlineMs;
+        while (Date.now() < deadline) {
+          const men = menOf(fieldClasses(await snapshot(p.page), p.view), vert)
+            .filter((m) => Math.abs(m.x - at.x) <= 10 && Math.abs(m.y - at.y) <= 60);
+          if (men.length === 0) continue;
+          at = men.reduce((b, m) => (Math.abs(m.x - at.x) + Math.abs(m.y - at.y) < Math.abs(b.x - at.x) + Math.abs(b.y - at.y) ? m : b));
+          // A look takes a few of his steps: the key goes up a little early.
+          if ((at.x !== from.x && Math.abs(to.x - at.x) <= 2) || (to.x - at.x) * to.dir <= 0 || at.y !== from.y) return at;
+        }
+        return at;
+      } finally {
+        await p.page.keyboard.up(key);
+      }
+    };
+
     let shots = 0;
     const dug = { [-1]: [], [1]: [] };  // each team's shots that reached nobody
     const aims = [];  // what each shot was aimed at, for a failure's message
     let missed = 0;
     let launch = null;  // the launch point of the turn, read at its start
+    let selected = null;  // the man who shoots, where he was found
+    let walks = 0;  // walks in this turn
     let won = null;
+    let fired = null;  // the last shot, for the log: { vert, aim, launch, enemies }
+    // The log's line for the last shot, from the turn after it: the men its
+    // blast was to take and the enemies seen before and after.
+    const noteOutcome = (classes) => {
+      if (!aimLog || !fired) return;
+      const { vert, aim, launch: from, enemies } = fired;
+      const dig = aim.next === undefined ? ''
+        : `; digging: next shot ${aim.next.toFixed(1)} off, ground ${aim.ground}, ${aim.gap.toFixed(1)} off`;
+      aimLog(`shot ${shots}: team ${vert} from ${from} to ${aim.pointer} (${aim.ms} ms): to take ${aim.takes} at ` +
+             `${aim.landing} after ${aim.frames} frames${dig}; enemies ${enemies.map((m) => `${m.x},${m.y}`).join(' ')}: ` +
+             `${enemies.length} seen before, ${menOf(classes, -vert).length} after`);
+      fired = null;
+    };
     while (!won && shots < kMaxShots) {
       const { s, seen } = await watch(atRest, 'a turn at rest');
+      if (aimLog) noteOutcome(fieldClasses(s, joiner.view));
       if (seen.won) {
         won = seen;
         break;
@@ -228,24 +276,59 @@ describe('two pages meet by a room\'s link and play through the relay', () => {
       // on) where he is found.
       if (!launch) {
         const guess = [tip[0], tip[1] - 16 * vert];
-        const man = mine.find((m) => Math.hypot(m.x + 1 - guess[0], m.y + 6 * vert + 0.5 - guess[1]) < 2.5);
-        launch = man ? [man.x + 1, man.y + 6 * vert + 0.5] : guess;
+        selected = mine.find((m) => Math.hypot(m.x + 1 - guess[0], m.y + 6 * vert + 0.5 - guess[1]) < 2.5);
+        launch = selected ? [selected.x + 1, selected.y + 6 * vert + 0.5] : guess;
       }
       const field = withoutMen(withoutMen(classes, mine, vert), enemies, -vert);
-      const aim = chooseAim(field, vert, launch, enemies, dug[vert]);
-      assert.ok(aim, `an aim for the team on turn (${vert}) from ${launch}`);
       const shooter = pageOf(vert);
+      // With no aim that reaches a man from here, a player walks to where one
+      // does, if a walk gets there (a few times a turn at most).
+      if (selected && walks < kMaxWalks && !hitsFrom(field, vert, launch, enemies)) {
+        const to = walkToHit(field, vert, selected, enemies);
+        if (to) {
+          ++walks;
+          const at = await walk(shooter, vert, selected, to);
+          if (aimLog) aimLog(`walk: team ${vert} from ${selected.x},${selected.y} to ${to.x},${to.y}, at ${at.x},${at.y}`);
+          launch = null;
+          tipLeft = null;
+          continue;  // aim from where he stands now
+        }
+      }
+      // The team's other men shoot from where they stand, their feet as the
+      // selected man's.
+      const mates = [launch, ...mine.map((m) => [m.x + 1, m.y + 6 * vert + 0.5])
+        .filter(([x, y]) => Math.hypot(x - launch[0], y - launch[1]) > 4)];
+      const aimedAt = Date.now();
+      const aim = chooseAim(field, vert, launch, enemies, dug[vert], mates);
+      aim.ms = Date.now() - aimedAt;
+      assert.ok(aim, `an aim for the team on turn (${vert}) from ${launch}`);
       aims.push(`team ${vert}, ${mine.length} men against ${enemies.length}: from ${launch} to ${aim.pointer}, ` +
-                `${aim.takes} taken at ${aim.landing}`);
+                `${aim.takes} taken at ${aim.landing}${aim.next === undefined ? '' : ', digging'}`);
       if (!(await drag(shooter, tip, aim.pointer))) {
         if (++missed > 10) await failWithScreens(`the aim tip at ${tip} not grabbed in ${missed} tries`);
         continue;  // again, from what the screen shows now
       }
       await shooter.page.keyboard.press('Space');
-      await watch((now) => teamOnTurn(now, joiner.view) === 0, `shot ${shots + 1} in flight`);
+      // Flying or fading, both bars are faint; a shot that stops at once may
+      // have faded before a look, when the turn has passed (or, won, stayed
+      // without markers).
+      await watch((now) => teamOnTurn(now, joiner.view) !== vert || greyOnField(now, joiner.view) === 0,
+                  `shot ${shots + 1} in flight`);
+      fired = { vert, aim, launch, enemies };
       launch = null;
       tipLeft = null;
+      walks = 0;
       ++shots;
+    }
+    if (aimLog) {
+      const { s } = await watch(atRest, 'the turn');
+      const classes = fieldClasses(s, joiner.view);
+      noteOutcome(classes);
+      aimLog(`${won ? 'won' : 'unwon'} after ${shots} shots; men seen: team -1 ${menOf(classes, -1).length}, team 1 ${menOf(classes, 1).length}`);
+      if (!won) {
+        fs.mkdirSync(shotFolder, { recursive: true });
+        await joiner.page.screenshot({ path: path.join(shotFolder, `online-unwon-${process.pid}.png`) });
+      }
     }
     if (won) {
       // Both copies show the same end: the winners hop, none of the losers is left.
