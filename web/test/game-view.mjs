@@ -118,17 +118,20 @@ export function terrainColumns(columns) {
 }
 
 // The aim tip: a 3 x 3 square of the background colour on the field, with
-// nothing of that colour around it. Resolves to its centre in canvas units.
+// nothing of that colour around it (beyond the field's edge lies the page's
+// frame, which may be grey too: a man at the edge has his tip there). Resolves
+// to its centre in canvas units.
 export function aimTip(shot, turn) {
+  const onField = (px) => px >= 0 && px < kCanvas;
   for (let y = 31; y < 368; ++y) {
-    for (let x = 1; x < kCanvas - 3; ++x) {
+    for (let x = 0; x <= kCanvas - 3; ++x) {
       let square = true;
       for (let dy = 0; dy < 3 && square; ++dy) for (let dx = 0; dx < 3 && square; ++dx) square = isGrey(shot.at(turn, x + dx, y + dy));
       if (!square) continue;
       let ring = 0;
       for (let d = -1; d <= 3; ++d) {
         for (const [px, py] of [[x + d, y - 1], [x + d, y + 3], [x - 1, y + d], [x + 3, y + d]]) {
-          if (isGrey(shot.at(turn, px, py))) ++ring;
+          if (onField(px) && isGrey(shot.at(turn, px, py))) ++ring;
         }
       }
       if (ring === 0) return [x + 1.5, y + 1.5];
