@@ -138,8 +138,10 @@ class RoomLobby final : public NetLobby {
     const std::string link = net::RoomLink(relay_, code);
     Say(stdout, "Antipodes is waiting for a player in room " + net::FormatRoomCode(code) + ".");
     if (!link.empty()) Say(stdout, "Room link: " + link);
+    // A private authority is the other player's to name as well (a copy of the file).
     Say(stdout, "The other player opens the link in a browser, or runs: antipodes --join " +
-                    (link.empty() ? net::FormatRoomCode(code) + " --relay " + shown_ : link));
+                    (link.empty() ? net::FormatRoomCode(code) + " --relay " + shown_ : link) +
+                    (caFile_.empty() ? "" : " --relay-ca " + caFile_));
     SetNetStatus(NetStatusKind::kWaiting,
                  leftWords_.empty() ? "waiting for the other player"
                                     : leftWords_ + ": waiting for another player",
