@@ -238,10 +238,13 @@ describe('a match played by touch on the phone', () => {
 
     for (let shotNo = 0; shotNo < 2; ++shotNo) {
       const now = await onTurn();
-      // Take the marker from 10 units beside it and drag it on.
-      const [gx, gy] = [now.tip[0] - 10, now.tip[1]];
+      // Take the marker from 10 units beside it and drag it on, both towards
+      // the middle: a man by the field's edge has his aim tip there, and a
+      // finger off the field takes nothing.
+      const [sx, sy] = [now.tip[0] < 200 ? 1 : -1, now.tip[1] < 200 ? 1 : -1];
+      const [gx, gy] = [now.tip[0] + 10 * sx, now.tip[1]];
       const [x, y] = toPage(now.shot.geo, now.turn, gx, gy);
-      const [x2, y2] = toPage(now.shot.geo, now.turn, gx - 8, gy - 8);
+      const [x2, y2] = toPage(now.shot.geo, now.turn, gx + 8 * sx, gy + 8 * sy);
       await page.touchscreen.touchStart(x, y);
       for (let i = 1; i <= 5; ++i) await page.touchscreen.touchMove(x + ((x2 - x) * i) / 5, y + ((y2 - y) * i) / 5);
       await page.touchscreen.touchEnd();
