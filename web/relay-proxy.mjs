@@ -6,6 +6,7 @@
 // --trust-proxy, as startRelay does.
 import net from 'node:net';
 import { spawn } from 'node:child_process';
+import { stopChild, whenReady } from './ready-child.mjs';
 
 export const relayPrefix = '/relay';
 const maxPathChars = 256;
@@ -14,34 +15,13 @@ const relayStartMs = 10000;
 // Starts the relay at `binary` on a free loopback port, with `options` (more
 // of its command line, as ['--room-wait', '2']); resolves to { port, child,
 // stop() } once it listens. Its log goes to `log` (stderr).
-export function startRelay(binary, { log = process.stderr, options = [] } = {}) {
-  return new Promise((resolve, reject) => {
-    const child = spawn(binary, ['--listen', '127.0.0.1:0', '--trust-proxy', ...options],
-      { stdio: ['ignore', 'inherit', 'pipe'] });
-    let seen = '';
-    const timer = setTimeout(() => {
-      child.kill('SIGTERM');
-      reject(new Error(`${binary} did not start listening within ${relayStartMs} ms`));
-    }, relayStartMs);
-    child.once('error', (error) => { clearTimeout(timer); reject(error); });
-    child.once('exit', (code) => { clearTimeout(timer); reject(new Error(`${binary} ended (${code}) before it listened`)); });
-    child.stderr.on('data', (chunk) => {
-      log.write(chunk);
-      if (seen === null) return;
-      seen = (seen + chunk.toString()).slice(-4096);
-      const m = /listening on 127\.0\.0\.1:(\d+)/.exec(seen);
-      if (!m) return;
-      seen = null;
-      clearTimeout(timer);
-      child.removeAllListeners('exit');
-      const stop = () => new Promise((done) => {
-        if (child.exitCode !== null || child.signalCode !== null) return done();
-        child.once('exit', () => done());
-        child.kill('SIGTERM');
-      });
-      resolve({ port: Number(m[1]), child, stop });
-    });
-  });
+export async function startRelay(binary, { log = process.stderr, options = [] } = {}) {
+  const child = spawn(binary, ['--listen', '127.0.0.1:0', '--trust-proxy', ...options],
+    { stdio: ['ignore', 'inherit', 'pipe'] });
+  child.stderr.on('data', (chunk) => log.write(chunk));
+  const m = await whenReady(child, child.stderr, /listening on 127\.0\.0\.1:(\d+)/,
+    { what: binary, deadlineMs: relayStartMs });
+  return { port: Number(m[1]), child, stop: () => stopChild(child) };
 }
 
 function refuse(socket, status, text) {

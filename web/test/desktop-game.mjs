@@ -9,6 +9,7 @@ import { execFile, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { promisify } from 'node:util';
+import { stopChild, whenReady } from '../ready-child.mjs';
 import { toPage } from './game-view.mjs';
 
 const run = promisify(execFile);
@@ -40,36 +41,16 @@ export function onPath(name) {
 // Starts Xvfb on a display it picks itself (-displayfd: it claims the number
 // with its lock file, so servers started side by side each get their own);
 // resolves to { display, stop() } once it takes connections.
-export function startX() {
-  return new Promise((resolve, reject) => {
-    const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${screen.width}x${screen.height}x24`,
-                                 '-nolisten', 'tcp', '-br', '-noreset'],
-                        { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
-    let log = '';
-    let number = '';
-    child.stderr.on('data', (chunk) => { log = (log + chunk).slice(-2000); });
-    const timer = setTimeout(() => {
-      child.kill('SIGKILL');
-      reject(new Error(`Xvfb took no connections within ${xStartMs} ms: ${log}`));
-    }, xStartMs);
-    const failed = (why) => { clearTimeout(timer); reject(new Error(`Xvfb ${why}: ${log}`)); };
-    child.once('error', (e) => failed(e.message));
-    child.once('exit', (code) => failed(`ended (${code}) before it took connections`));
-    // The number comes with its newline once the server takes connections.
-    child.stdio[3].on('data', (chunk) => {
-      number += chunk;
-      const m = /^(\d+)\n/.exec(number);
-      if (!m) return;
-      clearTimeout(timer);
-      child.removeAllListeners('exit');
-      const stop = () => new Promise((done) => {
-        if (child.exitCode !== null || child.signalCode !== null) return done();
-        child.once('exit', () => done());
-        child.kill('SIGTERM');
-      });
-      resolve({ display: `:${m[1]}`, stop });
-    });
-  });
+export async function startX() {
+  const child = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${screen.width}x${screen.height}x24`,
+                               '-nolisten', 'tcp', '-br', '-noreset'],
+                      { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
+  let log = '';
+  child.stderr.on('data', (chunk) => { log = (log + chunk).slice(-2000); });
+  // The number comes with its newline once the server takes connections.
+  const m = await whenReady(child, child.stdio[3], /^(\d+)\n/,
+    { what: 'Xvfb', deadlineMs: xStartMs, timeoutSignal: 'SIGKILL', log: () => log });
+  return { display: `:${m[1]}`, stop: () => stopChild(child) };
 }
 
 // Waits until check() gives something truthy, checking again every 50 ms
@@ -104,11 +85,7 @@ export function startDesktop(binary, display, args) {
     err: () => err,
     alive,
     lines: (prefix) => out.split('\n').filter((l) => l.startsWith(prefix)).map((l) => l.slice(prefix.length)),
-    stop: () => new Promise((done) => {
-      if (!alive()) return done();
-      child.once('exit', () => done());
-      child.kill('SIGKILL');
-    }),
+    stop: () => stopChild(child, 'SIGKILL'),
   };
 }
 

@@ -70,6 +70,37 @@ async function openPlayer(browser, address) {
   return { context, page, problems };
 }
 
+// What each suite plays on: a relay (`options` more of its command line), the
+// page's server in front of it on one origin, and Chromium. player(address)
+// opens a player's page; close() ends them all, the players first.
+async function startStage(options = []) {
+  assert.ok(fs.existsSync(path.join(pageFolder, 'online.js')), `no online.js in ${pageFolder}: run web/build-page.sh`);
+  assert.ok(fs.existsSync(relayBinary), `no relay at ${relayBinary} (ANTIPODES_RELAY_BINARY)`);
+  const relay = await startRelay(relayBinary, { log: { write() {} }, options });
+  let served = null;
+  let chromium = null;
+  const players = [];  // { context, page, problems }
+  const close = async () => {
+    for (const p of players) await p.context.close().catch(() => {});
+    await chromium?.close();
+    served?.server.close();
+    await relay.stop();
+  };
+  try {
+    served = await startServer(pageFolder, 0, { isolation: false, relayPort: relay.port });
+    chromium = await launchChromium({ width: 800, height: 600 });
+  } catch (error) {
+    await close();
+    throw error;
+  }
+  const player = async (address) => {
+    const p = await openPlayer(chromium.browser, address);
+    players.push(p);
+    return p;
+  };
+  return { url: served.url, players, player, close };
+}
+
 // "Play a friend online" on `page`: resolves to the room's link once shown.
 const roomLink = (page) => waitInPage(page, () => {
   const box = document.getElementById('online-link');
@@ -77,35 +108,16 @@ const roomLink = (page) => waitInPage(page, () => {
 }, null, 'the room\'s link and its QR code');
 
 describe('two pages meet by a room\'s link and play through the relay', () => {
-  let relay;
-  let server;
-  let chromium;
+  let stage;
   let url;
-  const players = [];  // { context, page, problems }
-
-  const player = async (address) => {
-    const p = await openPlayer(chromium.browser, address);
-    players.push(p);
-    return p;
-  };
+  const player = (address) => stage.player(address);
   const check = (page) => page.evaluate(() => window.antipodesOnline.check().split(' ').map(Number));
 
   before(async () => {
-    assert.ok(fs.existsSync(path.join(pageFolder, 'online.js')), `no online.js in ${pageFolder}: run web/build-page.sh`);
-    assert.ok(fs.existsSync(relayBinary), `no relay at ${relayBinary} (ANTIPODES_RELAY_BINARY)`);
-    relay = await startRelay(relayBinary, { log: { write() {} } });
-    const served = await startServer(pageFolder, 0, { isolation: false, relayPort: relay.port });
-    server = served.server;
-    url = served.url;
-    chromium = await launchChromium({ width: 800, height: 600 });
+    stage = await startStage();
+    url = stage.url;
   });
-
-  after(async () => {
-    for (const p of players) await p.context.close().catch(() => {});
-    await chromium?.close();
-    server?.close();
-    await relay?.stop();
-  });
+  after(async () => { await stage?.close(); });
 
   let host;
   let joiner;
@@ -377,7 +389,7 @@ describe('two pages meet by a room\'s link and play through the relay', () => {
 
   test('the other player leaving is said on the page, which goes back to local play', async () => {
     await joiner.context.close();
-    players.splice(players.indexOf(joiner), 1);
+    stage.players.splice(stage.players.indexOf(joiner), 1);
     const shown = await wordsShown(host.page, 'the other player has left');
     assert.match(shown, /Back to local play/);
     // Local play again: the two-player plate starts a match on this page alone.
@@ -388,37 +400,20 @@ describe('two pages meet by a room\'s link and play through the relay', () => {
   });
 
   test('no page had an uncaught error', () => {
-    for (const p of players) assert.deepEqual(p.problems, []);
+    for (const p of stage.players) assert.deepEqual(p.problems, []);
   });
 });
 
 // A relay whose rooms wait two seconds for their second player.
 describe('a room nobody joins in time', () => {
-  let relay;
-  let server;
-  let chromium;
-  let url;
-  const players = [];
+  let stage;
   let link;
 
-  before(async () => {
-    relay = await startRelay(relayBinary, { log: { write() {} }, options: ['--room-wait', '2'] });
-    const served = await startServer(pageFolder, 0, { isolation: false, relayPort: relay.port });
-    server = served.server;
-    url = served.url;
-    chromium = await launchChromium({ width: 800, height: 600 });
-  });
-
-  after(async () => {
-    for (const p of players) await p.context.close().catch(() => {});
-    await chromium?.close();
-    server?.close();
-    await relay?.stop();
-  });
+  before(async () => { stage = await startStage(['--room-wait', '2']); });
+  after(async () => { await stage?.close(); });
 
   test('the creator\'s page says nobody joined in time, and plays locally', async () => {
-    const creator = await openPlayer(chromium.browser, url);
-    players.push(creator);
+    const creator = await stage.player(stage.url);
     await creator.page.click('#online');
     link = await roomLink(creator.page);
     const shown = await wordsShown(creator.page, 'nobody joined in time');
@@ -427,14 +422,13 @@ describe('a room nobody joins in time', () => {
   });
 
   test('the expired room\'s link says "room expired" and plays locally', async () => {
-    const late = await openPlayer(chromium.browser, link);
-    players.push(late);
+    const late = await stage.player(link);
     const shown = await wordsShown(late.page, 'room expired');
     assert.match(shown, /Back to local play/);
     await waitInPage(late.page, () => !/room=/.test(location.hash), null, 'the link\'s room gone from the address');
   });
 
   test('no page had an uncaught error', () => {
-    for (const p of players) assert.deepEqual(p.problems, []);
+    for (const p of stage.players) assert.deepEqual(p.problems, []);
   });
 });
