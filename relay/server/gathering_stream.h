@@ -51,7 +51,7 @@ class GatheringStream {
     boost::asio::async_write(
         next_, boost::asio::buffer(held_),
         [this, then = std::forward<Handler>(then)](boost::beast::error_code ec, size_t) mutable {
-          held_.clear();
+          Clear();
           then(ec);
         });
   }
@@ -69,6 +69,13 @@ class GatheringStream {
   }
 
  private:
+  // A long queue's worth of room is not kept for the seat's whole life.
+  static constexpr size_t kKeptBytes = 4096;
+  void Clear() {
+    held_.clear();
+    if (held_.capacity() > kKeptBytes) held_ = {};
+  }
+
   template <class ConstBuffers, class Handler>
   void Write(const ConstBuffers& buffers, Handler done) {
     namespace asio = boost::asio;
@@ -87,7 +94,7 @@ class GatheringStream {
     asio::async_write(
         next_, boost::beast::buffers_cat(asio::buffer(held_), buffers),
         [this, n, done = std::move(done)](boost::beast::error_code ec, size_t) mutable {
-          held_.clear();
+          Clear();
           done(ec, ec ? 0 : n);
         });
   }

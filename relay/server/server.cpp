@@ -359,27 +359,26 @@ class Connection : public std::enable_shared_from_this<Connection> {
       return;
     }
     messageStarts_ = true;
-    // The message leaves the buffer the next read fills, and that read goes
-    // first: when the last one carried more messages, the next one's handler
-    // then waits on the lane ahead of the write this one asks for, and both
-    // leave in it.
-    swap(in_, message_);
+    const auto data = in_.cdata();
+    const std::string_view bytes(static_cast<const char*>(data.data()), data.size());
+    // A room's seats share a lane, so the message is queued at once; a seat
+    // handed over since is on another.
+    const bool here = other && other->lane() == lane_;
+    if (here)
+      other->Queue(bytes, false, false);
+    else if (other)
+      asio::post(other->executor(),
+                 [other, copy = std::string(bytes)] { other->SendBinary(copy); });
+    in_.clear();
+    // The next read goes before the write this message asks for: when the
+    // last read carried more messages, the next one's handler then waits on
+    // the lane ahead of that write, and both leave in it.
     if (readOn) Read();
-    if (other) {
-      const auto data = message_.cdata();
-      const std::string_view bytes(static_cast<const char*>(data.data()), data.size());
-      // A room's seats share a lane, so the message is queued at once; a seat
-      // handed over since is on another.
-      if (other->lane() == lane_)
-        other->SendBinary(bytes);
-      else
-        asio::post(other->executor(),
-                   [other, copy = std::string(bytes)] { other->SendBinary(copy); });
-    }
-    message_.clear();
+    if (here) other->WriteSoon();
   }
 
-  void Queue(std::string_view bytes, bool text) {
+  // `soon`: WriteSoon now, else the caller calls it.
+  void Queue(std::string_view bytes, bool text, bool soon = true) {
     if (!accepted_ || closing_ || finished_) return;
     std::string copy;
     if (!spare_.empty()) {
@@ -388,9 +387,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
     copy.assign(bytes);
     queue_.push_back({std::move(copy), text});
-    // Written after the handlers already waiting on the lane, with what else
-    // they queue (the rest of a read that carried several messages).
-    if (!writing_ && !pinging_ && !writeDue_) {
+    if (soon) WriteSoon();
+  }
+
+  // The queue is written after the handlers already waiting on the lane, with
+  // what else they queue (the rest of a read that carried several messages).
+  void WriteSoon() {
+    if (!queue_.empty() && !writing_ && !pinging_ && !writeDue_) {
       writeDue_ = true;
       asio::post(executor_, [self = shared_from_this()] { self->WriteQueued(); });
     }
@@ -455,7 +458,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::optional<http::request<http::empty_body>> request_;
   std::optional<websocket::stream<GatheringStream>> ws_;
   beast::flat_buffer in_;
-  beast::flat_buffer message_;  // the message read last, while the next is read
   bool messageStarts_ = true;
   bool stopReading_ = false;  // a control frame inside the last read closed the seat
   std::deque<Outgoing> queue_;
