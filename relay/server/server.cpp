@@ -39,8 +39,9 @@ using tcp = asio::ip::tcp;
 using error_code = beast::error_code;
 
 constexpr size_t kReadChunk = 2048;
-// Spent message buffers a seat keeps for the next ones.
-constexpr size_t kSpareBuffers = 8;
+// Spent message buffers a seat keeps for the next ones (most of a match's
+// messages are under 40 bytes; a larger one's buffer goes).
+constexpr size_t kSpareBuffers = 8, kSpareBufferBytes = 256;
 constexpr auto kTickEvery = std::chrono::milliseconds(250);
 
 class SteadyClock final : public Clock {
@@ -201,6 +202,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // the stream at a time, never a close or a ping beside a message.
   void CloseWith(RelayClose why) {
     if (!accepted_ || closing_) return Cut();
+    // A message whose write was asked for goes before the close, as the one
+    // under way does.
+    if (writeDue_ && !writing_ && !pinging_) WriteNext();
     closing_ = true;
     // What waits is dropped; the message being written stays until it is done.
     queue_.erase(queue_.begin() + (writing_ && !queue_.empty() ? 1 : 0), queue_.end());
@@ -412,26 +416,26 @@ class Connection : public std::enable_shared_from_this<Connection> {
     writing_ = true;
     if (queue_.size() > 1) ws_->next_layer().HoldNextWrite();
     ws_->text(queue_.front().text);
-    ws_->async_write(asio::buffer(queue_.front().bytes),
-                     [self = shared_from_this()](error_code ec, size_t) {
-                       self->ws_->next_layer().ReleaseHold();
-                       if (ec) return self->Cut();
-                       Outgoing& sent = self->queue_.front();
-                       if (!sent.text) {
-                         ++self->sentMessages_;
-                         self->sentBytes_ += sent.bytes.size();
-                       }
-                       if (self->spare_.size() < kSpareBuffers)
-                         self->spare_.push_back(std::move(sent.bytes));
-                       self->queue_.pop_front();
-                       if (self->sentMessages_ > 0 && self->ws_->next_layer().HeldBytes() == 0) {
-                         self->server_.RulesLater([&](RelayCore& core) {
-                           core.Written(self->id_, self->sentBytes_, self->sentMessages_);
-                         });
-                         self->sentMessages_ = self->sentBytes_ = 0;
-                       }
-                       self->WriteNext();
-                     });
+    ws_->async_write(
+        asio::buffer(queue_.front().bytes), [self = shared_from_this()](error_code ec, size_t) {
+          self->ws_->next_layer().ReleaseHold();
+          if (ec) return self->Cut();
+          Outgoing& sent = self->queue_.front();
+          if (!sent.text) {
+            ++self->sentMessages_;
+            self->sentBytes_ += sent.bytes.size();
+          }
+          if (self->spare_.size() < kSpareBuffers && sent.bytes.capacity() <= kSpareBufferBytes)
+            self->spare_.push_back(std::move(sent.bytes));
+          self->queue_.pop_front();
+          if (self->sentMessages_ > 0 && self->ws_->next_layer().HeldBytes() == 0) {
+            self->server_.RulesLater([&](RelayCore& core) {
+              core.Written(self->id_, self->sentBytes_, self->sentMessages_);
+            });
+            self->sentMessages_ = self->sentBytes_ = 0;
+          }
+          self->WriteNext();
+        });
   }
 
   void Finish() {
@@ -463,7 +467,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::deque<Outgoing> queue_;
   std::vector<std::string> spare_;           // buffers of messages sent, for the next
   size_t sentMessages_ = 0, sentBytes_ = 0;  // sent, not yet told to the rules
-  bool writeDue_ = false;                    // on the lane's list for its round's end
+  bool writeDue_ = false;                    // WriteQueued is on its way
   // accepted_: the upgrade's response has gone; nothing else may be written before.
   bool accepted_ = false, writing_ = false, closing_ = false, pinging_ = false, finished_ = false;
   std::optional<RelayClose> closeFor_;  // a close waiting for the write under way
