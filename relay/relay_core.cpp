@@ -230,10 +230,10 @@ bool RelayCore::Control(SeatId id, size_t bytes) {
   return false;
 }
 
-void RelayCore::Written(SeatId id, size_t bytes) {
+void RelayCore::Written(SeatId id, size_t bytes, size_t messages) {
   Seat* seat = Find(id);
   if (!seat || seat->queuedMessages == 0) return;
-  --seat->queuedMessages;
+  seat->queuedMessages -= std::min(messages, seat->queuedMessages);
   seat->queuedBytes -= std::min(bytes, seat->queuedBytes);
 }
 

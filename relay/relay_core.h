@@ -74,8 +74,8 @@ class RelayCore {
   // A ping or pong of `bytes` came from the seat. False when the seat is
   // closed, now or before.
   bool Control(SeatId seat, size_t bytes);
-  // A message of `bytes` queued for the seat has gone to the network.
-  void Written(SeatId seat, size_t bytes);
+  // `messages` of `bytes` in all queued for the seat have gone to the network.
+  void Written(SeatId seat, size_t bytes, size_t messages = 1);
   // The seat's connection is gone, for whatever reason.
   void Gone(SeatId seat);
   // The timeouts; about once a second.

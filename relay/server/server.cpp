@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -16,6 +17,7 @@
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
@@ -24,6 +26,7 @@
 
 #include "relay/metrics.h"
 #include "relay/secure_random.h"
+#include "relay/server/gathering_stream.h"
 
 namespace relay {
 namespace {
@@ -36,6 +39,9 @@ using tcp = asio::ip::tcp;
 using error_code = beast::error_code;
 
 constexpr size_t kReadChunk = 2048;
+// Spent message buffers a seat keeps for the next ones (most of a match's
+// messages are under 40 bytes; a larger one's buffer goes).
+constexpr size_t kSpareBuffers = 8, kSpareBufferBytes = 256;
 constexpr auto kTickEvery = std::chrono::milliseconds(250);
 
 class SteadyClock final : public Clock {
@@ -157,6 +163,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   // The connection's lane: everything below runs on its thread.
   const asio::any_io_executor& executor() const { return executor_; }
+  size_t lane() const { return lane_; }
   // What the rules decided for this seat; after a handover, the seat's new
   // connection carries it out.
   void Do(const Action& a) {
@@ -184,12 +191,20 @@ class Connection : public std::enable_shared_from_this<Connection> {
                      [self = shared_from_this()](error_code ec, size_t) { self->OnRequest(ec); });
   }
 
-  void SendText(const std::string& text) { Queue(text, true); }
-  void SendBinary(std::string bytes) { Queue(std::move(bytes), false); }
+  void SendText(std::string_view text) { Queue(text, true); }
+  void SendBinary(std::string_view bytes) { Queue(bytes, false); }
+  // Once the lane has run what was waiting: what was queued meanwhile goes.
+  void WriteQueued() {
+    writeDue_ = false;
+    if (!writing_ && !pinging_ && !closing_ && !finished_) WriteNext();
+  }
   // The close frame goes after the message being written, if any: one write on
   // the stream at a time, never a close or a ping beside a message.
   void CloseWith(RelayClose why) {
     if (!accepted_ || closing_) return Cut();
+    // A message whose write was asked for goes before the close, as the one
+    // under way does.
+    if (writeDue_ && !writing_ && !pinging_) WriteNext();
     closing_ = true;
     // What waits is dropped; the message being written stays until it is done.
     queue_.erase(queue_.begin() + (writing_ && !queue_.empty() ? 1 : 0), queue_.end());
@@ -341,27 +356,57 @@ class Connection : public std::enable_shared_from_this<Connection> {
       if (const auto to = core.Route(id_, in_.size())) other = server_.Find(*to);
     });
     messageStarts_ = false;
-    if (ok && done) {
-      if (other) {
-        const auto data = in_.cdata();
-        std::string bytes(static_cast<const char*>(data.data()), data.size());
-        asio::dispatch(other->executor(), [other, bytes = std::move(bytes)]() mutable {
-          other->SendBinary(std::move(bytes));
-        });
-      }
-      in_.clear();
-      messageStarts_ = true;
-    }
     // A seat being closed is read no more: the close itself reads its answer.
-    if (ok && !stopReading_ && !closing_) Read();
+    const bool readOn = ok && !stopReading_ && !closing_;
+    if (!ok || !done) {
+      if (readOn) Read();
+      return;
+    }
+    messageStarts_ = true;
+    const auto data = in_.cdata();
+    const std::string_view bytes(static_cast<const char*>(data.data()), data.size());
+    // A room's seats share a lane, so the message is queued at once; a seat
+    // handed over since is on another.
+    const bool here = other && other->lane() == lane_;
+    if (here)
+      other->Queue(bytes, false, false);
+    else if (other)
+      asio::post(other->executor(),
+                 [other, copy = std::string(bytes)] { other->SendBinary(copy); });
+    in_.clear();
+    // The next read goes before the write this message asks for: when the
+    // last read carried more messages, the next one's handler then waits on
+    // the lane ahead of that write, and both leave in it.
+    if (readOn) Read();
+    if (here) other->WriteSoon();
   }
 
-  void Queue(std::string bytes, bool text) {
+  // `soon`: WriteSoon now, else the caller calls it.
+  void Queue(std::string_view bytes, bool text, bool soon = true) {
     if (!accepted_ || closing_ || finished_) return;
-    queue_.push_back({std::move(bytes), text});
-    if (!writing_ && !pinging_) WriteNext();
+    std::string copy;
+    if (!spare_.empty()) {
+      copy = std::move(spare_.back());
+      spare_.pop_back();
+    }
+    copy.assign(bytes);
+    queue_.push_back({std::move(copy), text});
+    if (soon) WriteSoon();
   }
 
+  // The queue is written after the handlers already waiting on the lane, with
+  // what else they queue (the rest of a read that carried several messages).
+  void WriteSoon() {
+    if (!queue_.empty() && !writing_ && !pinging_ && !writeDue_) {
+      writeDue_ = true;
+      asio::post(executor_, [self = shared_from_this()] { self->WriteQueued(); });
+    }
+  }
+
+  // Writes the queue's first message; while another waits behind it, the
+  // stream holds it back to send with the next, so a queue leaves in one call.
+  // A message counts as the seat's (its queue bound) until it reaches the
+  // network: what was held is told to the rules with the write that sends it.
   void WriteNext() {
     if (queue_.empty() || closing_ || finished_ || pinging_) {
       writing_ = false;
@@ -369,15 +414,26 @@ class Connection : public std::enable_shared_from_this<Connection> {
       return;
     }
     writing_ = true;
+    if (queue_.size() > 1) ws_->next_layer().HoldNextWrite();
     ws_->text(queue_.front().text);
     ws_->async_write(
         asio::buffer(queue_.front().bytes), [self = shared_from_this()](error_code ec, size_t) {
+          self->ws_->next_layer().ReleaseHold();
           if (ec) return self->Cut();
-          if (!self->queue_.front().text) {
-            const size_t bytes = self->queue_.front().bytes.size();
-            self->server_.RulesLater([&](RelayCore& core) { core.Written(self->id_, bytes); });
+          Outgoing& sent = self->queue_.front();
+          if (!sent.text) {
+            ++self->sentMessages_;
+            self->sentBytes_ += sent.bytes.size();
           }
+          if (self->spare_.size() < kSpareBuffers && sent.bytes.capacity() <= kSpareBufferBytes)
+            self->spare_.push_back(std::move(sent.bytes));
           self->queue_.pop_front();
+          if (self->sentMessages_ > 0 && self->ws_->next_layer().HeldBytes() == 0) {
+            self->server_.RulesLater([&](RelayCore& core) {
+              core.Written(self->id_, self->sentBytes_, self->sentMessages_);
+            });
+            self->sentMessages_ = self->sentBytes_ = 0;
+          }
           self->WriteNext();
         });
   }
@@ -404,11 +460,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
   beast::flat_buffer buffer_;
   std::optional<http::request_parser<http::empty_body>> parser_;
   std::optional<http::request<http::empty_body>> request_;
-  std::optional<websocket::stream<beast::tcp_stream>> ws_;
+  std::optional<websocket::stream<GatheringStream>> ws_;
   beast::flat_buffer in_;
   bool messageStarts_ = true;
   bool stopReading_ = false;  // a control frame inside the last read closed the seat
   std::deque<Outgoing> queue_;
+  std::vector<std::string> spare_;           // buffers of messages sent, for the next
+  size_t sentMessages_ = 0, sentBytes_ = 0;  // sent, not yet told to the rules
+  bool writeDue_ = false;                    // WriteQueued is on its way
   // accepted_: the upgrade's response has gone; nothing else may be written before.
   bool accepted_ = false, writing_ = false, closing_ = false, pinging_ = false, finished_ = false;
   std::optional<RelayClose> closeFor_;  // a close waiting for the write under way

@@ -105,6 +105,27 @@ TEST_F(LimitsTest, AReaderThatKeepsUpIsNeverDropped) {
   EXPECT_FALSE(told[b].closed);
 }
 
+TEST_F(LimitsTest, MessagesWrittenInOneSendFreeTheQueueTogether) {
+  Pair();
+  // Batches of 100 messages leave in one write each: a reader that keeps up
+  // this way stays; one whose last batch never leaves fills its queue as before.
+  for (int batch = 0; batch < 20; ++batch) {
+    for (int i = 0; i < 100; ++i) {
+      ASSERT_EQ(Send(a, 40), b) << "batch " << batch;
+      clock.now += 5;
+    }
+    core.Written(b, 100 * 40, 100);
+  }
+  EXPECT_FALSE(told[b].closed);
+  size_t sent = 0;
+  while (!told[b].closed && sent < 10000) {
+    if (Send(a, 40)) ++sent;
+    clock.now += 5;
+  }
+  EXPECT_EQ(told[b].closed, RelayClose::kNotReading);
+  EXPECT_EQ(sent, limits.maxQueuedMessages) << "nothing is left over from the batches";
+}
+
 TEST_F(LimitsTest, AMatchWithAStalledLinkStaysWellInside) {
   Pair();
   // Two minutes at a match's rate both ways, 60 messages a second of up to 120

@@ -3,7 +3,7 @@
 AddressSanitizer in ./build.sh test) while a witness room plays beside it:
 random and truncated WebSocket frames, oversize frames, text frames with
 invalid UTF-8, unmasked frames, floods, oversize requests, half-open and slow
-connections. Passes when the relay neither crashes nor reports a fault, its
+connections, bursts of messages with pings among them. Passes when the relay neither crashes nor reports a fault, its
 memory stays bounded over rounds of the same abuse, the witness room goes on
 unharmed, and SIGTERM still ends it cleanly.
 
@@ -212,6 +212,31 @@ def attacks(port):
     return seen
 
 
+def bursts(port):
+    """Messages that come at once, pings among them from both seats: every
+    message arrives whole and in order, and each seat's pongs in theirs."""
+    a, b = make_pair(port)
+    for r in range(3):  # inside the message burst the relay allows a seat
+        want = [struct.pack(">HH", r, i) + os.urandom(rng.randint(0, 60)) for i in range(100)]
+        a.send(b"".join(frame(2, p) + (frame(9, b"a%d" % i) if i % 10 == 0 else b"") for i, p in enumerate(want)))
+        b.send(b"".join(frame(9, b"b%d" % i) for i in range(10)))
+        got, pongs, a_pongs = [], [], []
+
+        def take():
+            for op, p in b.messages(0.05):
+                (got if op == 2 else pongs if op == 10 else []).append(p)
+            a_pongs.extend(p for op, p in a.messages(0) if op == 10)
+            return len(got) >= len(want) and len(pongs) >= 10 and len(a_pongs) >= 10
+
+        deadline_wait(take, 10, "a burst through the relay")
+        if got != want:
+            fail("a burst came changed or out of order")
+        if pongs != [b"b%d" % i for i in range(10)] or a_pongs != [b"a%d" % i for i in range(0, 100, 10)]:
+            fail("the pongs came wrong: %r %r" % (pongs, a_pongs))
+    a.close()
+    b.close()
+
+
 def main():
     faulthandler.dump_traceback_later(120, exit=True)  # a hang says where it is
     proc, port, log, log_path = start_relay()
@@ -264,6 +289,7 @@ def main():
             c.close()  # and gone in the middle of it
         else:
             garbled.append(c)
+    bursts(port)
     slow = Client(port)
     request = b"GET /relay/7K/new HTTP/1.1\r\nHost: relay\r\n"
     sizes = []
