@@ -1,6 +1,8 @@
 #include "battle/match_hash.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "battle/level.h"
 #include "battle/man.h"
@@ -17,6 +19,17 @@ class Hasher {
   void Add(uint32_t v) { h_ = (h_ ^ v) * 16777619u; }
   void Add(int v) { Add(static_cast<uint32_t>(v)); }
   void Add(float v) { Add(std::bit_cast<uint32_t>(v)); }
+  // The same as adding the n words one by one, in order, hashed from a copy
+  // taken a stretch at a time: the memory and thread checkers put a call on
+  // every load from the field, and a field is 160,000 words a hash.
+  void Add(const uint32_t* words, int n) {
+    uint32_t stretch[64];
+    for (int i = 0; i < n; i += 64) {
+      const int m = std::min(64, n - i);
+      std::memcpy(stretch, words + i, sizeof(uint32_t) * m);
+      for (int k = 0; k < m; ++k) Add(stretch[k]);
+    }
+  }
   uint32_t Value() const { return h_; }
 
  private:
@@ -41,8 +54,7 @@ uint32_t MatchHash() {
   h.Add(TTeam::dMode);
   if (level && !level->pix.Empty()) {
     const platform::Pixmap& p = level->pix;
-    for (int y = 0; y < p.Height(); ++y)
-      for (int x = 0; x < p.Width(); ++x) h.Add(p.ReadPixel(x, y));
+    for (int y = 0; y < p.Height(); ++y) h.Add(p.Row(y), p.Width());
   }
   for (const std::shared_ptr<TTeam>& t : team) {
     if (!t) continue;
