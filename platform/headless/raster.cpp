@@ -36,29 +36,39 @@ void PaintQuad(RasterImage& t, const DrawOp& op, const PixelRect& clip) {
   const float det = ex * fy - ey * fx;
   if (std::fabs(det) < 1e-9f) return;
   const float alpha = std::clamp(op.alpha, 0.0f, 1.0f);
+  // What the loop reads is taken out of the op first: stores to the target may
+  // alias it as far as the compiler knows, and the memory and thread checkers
+  // put a call on every load.
+  const float cx = c[0], cy = c[1];
+  const int red = op.red, green = op.green, blue = op.blue;
+  const Pixmap* texture = op.kind == DrawOp::Kind::kImage ? &op.image->pixels : nullptr;
+  const float tx0 = op.texels[0], txSpan = op.texels[2] - op.texels[0];
+  const float ty0 = op.texels[1], tySpan = op.texels[7] - op.texels[1];
+  const int lastTx = texture ? texture->Width() - 1 : 0;
+  const int lastTy = texture ? texture->Height() - 1 : 0;
+  uint32_t* const pixels = t.rgb.data();
+  const size_t width = static_cast<size_t>(t.width);
   for (int y = y0; y <= y1; ++y) {
     for (int x = x0; x <= x1; ++x) {
-      const float px = x + 0.5f - c[0], py = y + 0.5f - c[1];
+      const float px = x + 0.5f - cx, py = y + 0.5f - cy;
       const float s = (px * fy - py * fx) / det;
       const float u = (ex * py - ey * px) / det;
       if (s < 0.0f || s >= 1.0f || u < 0.0f || u >= 1.0f) continue;
-      int r = op.red, g = op.green, b = op.blue;
+      int r = red, g = green, b = blue;
       float a = alpha;
-      if (op.kind == DrawOp::Kind::kImage) {
-        const float tx = op.texels[0] + s * (op.texels[2] - op.texels[0]);
-        const float ty = op.texels[1] + u * (op.texels[7] - op.texels[1]);
-        const int ix =
-            std::clamp(static_cast<int>(std::floor(tx)), 0, op.image->pixels.Width() - 1);
-        const int iy =
-            std::clamp(static_cast<int>(std::floor(ty)), 0, op.image->pixels.Height() - 1);
-        const uint32_t texel = op.image->pixels.ReadPixel(ix, iy);
+      if (texture) {
+        const float tx = tx0 + s * txSpan;
+        const float ty = ty0 + u * tySpan;
+        const int ix = std::clamp(static_cast<int>(std::floor(tx)), 0, lastTx);
+        const int iy = std::clamp(static_cast<int>(std::floor(ty)), 0, lastTy);
+        const uint32_t texel = texture->ReadPixel(ix, iy);
         r = r * static_cast<int>((texel >> 16) & 255) / 255;
         g = g * static_cast<int>((texel >> 8) & 255) / 255;
         b = b * static_cast<int>(texel & 255) / 255;
         a *= static_cast<float>(texel >> 24) / 255.0f;
       }
       if (a <= 0.0f) continue;
-      uint32_t& dst = t.rgb[static_cast<size_t>(y) * t.width + x];
+      uint32_t& dst = pixels[static_cast<size_t>(y) * width + x];
       dst = Blend(dst, r, g, b, a);
     }
   }
