@@ -87,6 +87,7 @@ asan_unit_tests() {
 # COMMAND... starts one at the lowest priority beside the phases that follow
 # (a sanitizer tree compiling while the tests mostly wait for what the screen
 # shows), its output in a log, and wait_beside NAME waits for it to end.
+# NICENESS=0 beside ... starts one at the usual priority.
 RUN_START=$SECONDS
 RUN_EPOCH=$(date +%s)
 PHASES=()
@@ -113,7 +114,7 @@ beside() {
   local ends=${BESIDE_LOG[$name]}.end
   rm -f "$ends"
   (
-    renice -n 19 -p "$BASHPID" >/dev/null
+    renice -n "${NICENESS:-19}" -p "$BASHPID" >/dev/null
     status=0
     "$@" || status=$?
     echo $(($(date +%s) - RUN_EPOCH + RUN_START)) >"$ends"
@@ -175,11 +176,15 @@ case "${1:-}" in
     phase "bare page + game page" env ANTIPODES_WERROR=ON web/test/prepare.sh
     phase "tests (unit, e2e, web)" bash -c 'cd "$1" && ctest --output-on-failure -j "$2" -E "$3"' _ \
       "$BUILD_DIR" "$JOBS" "$AFTER_ASAN"
+    # The ThreadSanitizer tree, the smaller, is done first on a small machine:
+    # its game plays while the other tree finishes, ahead of that tree's
+    # compiles, which run at the lowest priority.
+    phase "wait for the tsan tree" wait_beside "tsan build + unit tests"
+    NICENESS=0 beside "tsan game" scripts/tsan.sh --part game "$BUILD_DIR/tsan"
     phase "wait for the asan tree" wait_beside "asan build + unit tests"
     phase "random input (asan game)" bash -c 'cd "$1" && ctest --output-on-failure -R "$2"' _ \
       "$BUILD_DIR" "$AFTER_ASAN"
-    phase "wait for the tsan tree" wait_beside "tsan build + unit tests"
-    phase "tsan game" scripts/tsan.sh --part game "$BUILD_DIR/tsan"
+    phase "wait for the tsan game" wait_beside "tsan game"
     ;;
   check)
     # The same desktop tree and options as test, so that the two share one
