@@ -3,9 +3,10 @@
 AddressSanitizer in ./build.sh test) while a witness room plays beside it:
 random and truncated WebSocket frames, oversize frames, text frames with
 invalid UTF-8, unmasked frames, floods, oversize requests, half-open and slow
-connections, bursts of messages with pings among them. Passes when the relay neither crashes nor reports a fault, its
-memory stays bounded over rounds of the same abuse, the witness room goes on
-unharmed, and SIGTERM still ends it cleanly.
+connections, bursts of messages with pings among them. Passes when the relay
+neither crashes nor reports a fault, its memory stays bounded over rounds of
+the same abuse, the witness room goes on unharmed, and SIGTERM still ends it
+cleanly.
 
     relay_fuzz_test.py RELAY_BINARY [ROUNDS]
 
