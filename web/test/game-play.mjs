@@ -5,11 +5,26 @@
 
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { watchConsole, webCache } from './page-watch.mjs';
 import { aimTip, count, fieldColumns, isDark, snapshot, terrainColumns, toPage } from './game-view.mjs';
 
 export const pageFolder = path.join(webCache, 'page');
+
+// A scratch copy of the built page, for a test that changes it: the whole
+// page, or (filesOnly) its top-level files alone. The caller removes it.
+export function copyPage(prefix, { filesOnly = false } = {}) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  if (!filesOnly) {
+    fs.cpSync(pageFolder, folder, { recursive: true });
+    return folder;
+  }
+  for (const name of fs.readdirSync(pageFolder)) {
+    if (fs.statSync(path.join(pageFolder, name)).isFile()) fs.copyFileSync(path.join(pageFolder, name), path.join(folder, name));
+  }
+  return folder;
+}
 export const shotFolder = path.join(webCache, 'test-output');
 export const deadlineMs = 30000;
 

@@ -6,12 +6,11 @@
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { startServer } from '../serve.mjs';
 import { launchChromium } from './browser.mjs';
 import { menuTurn } from './game-view.mjs';
-import { deadlineMs, introShown, openGame, pageFolder, waitForView } from './game-play.mjs';
+import { copyPage, deadlineMs, introShown, openGame, waitForView } from './game-play.mjs';
 
 describe('online play\'s controls of another build', () => {
   let folder;
@@ -20,8 +19,7 @@ describe('online play\'s controls of another build', () => {
 
   before(async () => {
     // The page as built, with controls that differ by a line.
-    folder = fs.mkdtempSync(path.join(os.tmpdir(), 'antipodes-page-'));
-    fs.cpSync(pageFolder, folder, { recursive: true });
+    folder = copyPage('antipodes-page-');
     fs.appendFileSync(path.join(folder, 'online.js'), '\n// another build\n');
     const served = await startServer(folder);
     server = served;

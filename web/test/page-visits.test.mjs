@@ -16,7 +16,7 @@ import { fileURLToPath } from 'node:url';
 import { startServer } from '../serve.mjs';
 import { launchChromium } from './browser.mjs';
 import { menuTurn } from './game-view.mjs';
-import { clickCanvas, deadlineMs, introShown, matchOn, pageFolder, shortenTheAim, waitForView } from './game-play.mjs';
+import { clickCanvas, copyPage, deadlineMs, introShown, matchOn, pageFolder, shortenTheAim, waitForView } from './game-play.mjs';
 
 const webDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 
@@ -182,10 +182,7 @@ describe('the page kept for offline play', () => {
   let chromium;
   before(async () => {
     // A copy of the page: the test builds a second version of it below.
-    folder = fs.mkdtempSync(path.join(os.tmpdir(), 'antipodes-offline-'));
-    for (const name of fs.readdirSync(pageFolder)) {
-      if (fs.statSync(path.join(pageFolder, name)).isFile()) fs.copyFileSync(path.join(pageFolder, name), path.join(folder, name));
-    }
+    folder = copyPage('antipodes-offline-', { filesOnly: true });
     server = await startServer(folder, 0);
     chromium = await launchChromium();
   });
