@@ -2,7 +2,6 @@
 
 #include <png.h>
 
-#include <bit>
 #include <csetjmp>
 #include <cstring>
 #include <vector>
@@ -40,6 +39,7 @@ Pixmap DecodePng(const unsigned char* data, size_t size) {
   // What a failed read leaves behind is made before setjmp: png_error jumps
   // back here, past whatever is made later.
   Pixmap result;
+  std::vector<unsigned char> rgba;
   std::vector<png_bytep> rows;
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
@@ -49,27 +49,27 @@ Pixmap DecodePng(const unsigned char* data, size_t size) {
   png_read_info(png, info);
   const png_uint_32 w = png_get_image_width(png, info);
   const png_uint_32 h = png_get_image_height(png, info);
-  // Whatever the file holds, hand the game 8-bit channels with alpha, in the
-  // byte order that makes each pixel the word 0xAARRGGBB in memory, so libpng
-  // decodes straight into the pixmap.
+  // Whatever the file holds, hand the game 8-bit RGBA.
   png_set_expand(png);
   png_set_strip_16(png);
   png_set_gray_to_rgb(png);
   png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-  if constexpr (std::endian::native == std::endian::little) {
-    png_set_bgr(png);  // B, G, R, A
-  } else {
-    png_set_swap_alpha(png);  // A, R, G, B
-  }
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
-  result = Pixmap(static_cast<int>(w), static_cast<int>(h));
+  rgba.resize(static_cast<size_t>(w) * h * 4);
   rows.resize(h);
-  for (png_uint_32 y = 0; y < h; ++y)
-    rows[y] = reinterpret_cast<png_bytep>(result.Row(static_cast<int>(y)));
+  for (png_uint_32 y = 0; y < h; ++y) rows[y] = rgba.data() + static_cast<size_t>(y) * w * 4;
   png_read_image(png, rows.data());
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
+
+  result = Pixmap(static_cast<int>(w), static_cast<int>(h));
+  for (png_uint_32 y = 0; y < h; ++y) {
+    uint32_t* row = result.Row(static_cast<int>(y));
+    const unsigned char* p = rows[y];
+    for (png_uint_32 x = 0; x < w; ++x, p += 4)
+      row[x] = (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+  }
   return result;
 }
 
