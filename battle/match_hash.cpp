@@ -19,9 +19,10 @@ class Hasher {
   void Add(uint32_t v) { h_ = (h_ ^ v) * 16777619u; }
   void Add(int v) { Add(static_cast<uint32_t>(v)); }
   void Add(float v) { Add(std::bit_cast<uint32_t>(v)); }
-  // The same as adding the n words one by one, in order, hashed from a copy
-  // taken a stretch at a time: the memory and thread checkers put a call on
-  // every load from the field, and a field is 160,000 words a hash.
+  // The same as adding the n words one by one, in order, but hashed from a
+  // copy taken a stretch at a time: the memory and thread checkers put a call
+  // on every load from the field, 160,000 words a hash, where a bulk copy
+  // costs them one check a stretch at most.
   void Add(const uint32_t* words, int n) {
     uint32_t stretch[64];
     for (int i = 0; i < n; i += 64) {
