@@ -49,8 +49,11 @@ use_ccache
 
 JOBS=$(nproc 2>/dev/null || echo 2)
 # The two sanitizer trees build side by side, each with half the cores: a
-# Beast file under a sanitizer takes up to 1.6 GB to compile.
+# Beast file under a sanitizer takes up to 1.6 GB to compile. Their unit
+# suites take one job more (a test there holds 0.2 to 0.4 GB): on two cores the
+# tree done first would otherwise leave a core to nothing.
 SANITIZER_JOBS=$((JOBS > 1 ? JOBS / 2 : 1))
+SANITIZER_TEST_JOBS=$((SANITIZER_JOBS + 1))
 
 
 build() {  # build [CMAKE_OPTION...]
@@ -79,7 +82,7 @@ asan_unit_tests() {
     -DANTIPODES_TESTS=ON -DANTIPODES_BENCHMARKS=OFF "${CACHE_OPTIONS[@]}" "${ASSETS[@]}"
   cmake --build "$dir" -j "$SANITIZER_JOBS" --target antipodes "${UNIT_TARGETS[@]}"
   (cd "$dir" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest -L unit -j "$SANITIZER_JOBS" --output-on-failure)
+    ctest -L unit -j "$SANITIZER_TEST_JOBS" --output-on-failure)
 }
 
 # Each phase of a test run, timed, for the table at the end (printed whether
@@ -170,7 +173,7 @@ case "${1:-}" in
     # random-input test plays the AddressSanitizer tree's game, so it runs
     # once that tree is done, after the other tests.
     beside "asan build + unit tests" asan_unit_tests
-    beside "tsan build + unit tests" env JOBS="$SANITIZER_JOBS" scripts/tsan.sh --part build "$BUILD_DIR/tsan" "${CACHE_OPTIONS[@]}" "${ASSETS[@]}"
+    beside "tsan build + unit tests" env JOBS="$SANITIZER_JOBS" TEST_JOBS="$SANITIZER_TEST_JOBS" scripts/tsan.sh --part build "$BUILD_DIR/tsan" "${CACHE_OPTIONS[@]}" "${ASSETS[@]}"
     phase "web libraries" web/deps.sh
     # The browser build and everything its tests drive (chromium, puppeteer-core).
     phase "bare page + game page" env ANTIPODES_WERROR=ON web/test/prepare.sh

@@ -19,6 +19,7 @@ fi
 BUILD=${1:-$REPO/build/tsan}
 [ $# -gt 0 ] && shift
 JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}  # JOBS=N: the build.sh test run gives it half
+TEST_JOBS=${TEST_JOBS:-$JOBS}  # TEST_JOBS=N: the suite's jobs (one more there)
 
 t0=$(date +%s)
 if [ "$part" != game ]; then
@@ -31,7 +32,7 @@ if [ "$part" != game ]; then
 fi
 t1=$(date +%s)
 if [ "$part" != game ]; then
-  (cd "$BUILD" && TSAN_OPTIONS="suppressions=$REPO/tests/tsan.supp" ctest -L unit -j "$JOBS" --output-on-failure)
+  (cd "$BUILD" && TSAN_OPTIONS="suppressions=$REPO/tests/tsan.supp" ctest -L unit -j "$TEST_JOBS" --output-on-failure)
 fi
 t2=$(date +%s)
 if [ "$part" != build ]; then
