@@ -76,11 +76,16 @@ AFTER_ASAN='^e2e\.random_input_test$'
 
 # The unit suite under AddressSanitizer and UndefinedBehaviorSanitizer, in
 # BUILD_DIR/asan: the same build the random-input test plays, so it is made once.
+# ASAN_BUILT is there once the tree is built: that test plays its game beside
+# the suite.
+ASAN_BUILT=$BUILD_DIR/asan/built.stamp
 asan_unit_tests() {
   local dir=$BUILD_DIR/asan
+  rm -f "$ASAN_BUILT"
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DANTIPODES_SANITIZE=address -DANTIPODES_WERROR=ON \
     -DANTIPODES_TESTS=ON -DANTIPODES_BENCHMARKS=OFF "${CACHE_OPTIONS[@]}" "${ASSETS[@]}"
   cmake --build "$dir" -j "$SANITIZER_JOBS" --target antipodes "${UNIT_TARGETS[@]}"
+  touch "$ASAN_BUILT"
   (cd "$dir" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest -L unit -j "$SANITIZER_TEST_JOBS" --output-on-failure)
 }
@@ -124,6 +129,11 @@ beside() {
     exit $status
   ) >"${BESIDE_LOG[$name]}" 2>&1 &
   BESIDE_PID[$name]=$!
+}
+wait_built() {  # wait_built NAME FILE: until FILE is there or NAME has ended
+  local pid=${BESIDE_PID[$1]:-}
+  [ -n "$pid" ] || return 0
+  while [ ! -e "$2" ] && kill -0 "$pid" 2>/dev/null; do sleep 1; done
 }
 wait_beside() {  # wait_beside NAME
   local name=$1 status=0
@@ -171,7 +181,7 @@ case "${1:-}" in
     # The sanitizer trees compile beside the browser build and the tests, at
     # the lowest priority: they take what the phases in front leave. The
     # random-input test plays the AddressSanitizer tree's game, so it runs
-    # once that tree is done, after the other tests.
+    # once that tree is built, after the other tests.
     beside "asan build + unit tests" asan_unit_tests
     beside "tsan build + unit tests" env JOBS="$SANITIZER_JOBS" TEST_JOBS="$SANITIZER_TEST_JOBS" scripts/tsan.sh --part build "$BUILD_DIR/tsan" "${CACHE_OPTIONS[@]}" "${ASSETS[@]}"
     phase "web libraries" web/deps.sh
@@ -184,9 +194,12 @@ case "${1:-}" in
     # compiles, which run at the lowest priority.
     phase "wait for the tsan tree" wait_beside "tsan build + unit tests"
     NICENESS=0 beside "tsan game" scripts/tsan.sh --part game "$BUILD_DIR/tsan"
-    phase "wait for the asan tree" wait_beside "asan build + unit tests"
+    # The random input (a minute of waiting on the screen) plays beside the
+    # AddressSanitizer tree's unit suite, at the usual priority.
+    phase "wait for the asan build" wait_built "asan build + unit tests" "$ASAN_BUILT"
     phase "random input (asan game)" bash -c 'cd "$1" && ctest --output-on-failure -R "$2"' _ \
       "$BUILD_DIR" "$AFTER_ASAN"
+    phase "wait for the asan suite" wait_beside "asan build + unit tests"
     phase "wait for the tsan game" wait_beside "tsan game"
     ;;
   check)

@@ -432,11 +432,15 @@ cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || echo 0; }
 
 # build_sanitized REPO DIR: builds the game with AddressSanitizer and
 # UndefinedBehaviorSanitizer into DIR (only the game: no tests, no benchmarks).
+# A tree already set up for them there is taken as it is: ./build.sh test makes
+# one with its unit suite, which may be running in it meanwhile.
 build_sanitized() {
   local repo=$1 dir=$2
-  cmake -S "$repo" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DANTIPODES_SANITIZE=address \
-    -DANTIPODES_TESTS=OFF -DANTIPODES_BENCHMARKS=OFF >"$E2E_TMP/asan-configure.log" 2>&1 ||
-    fail "configuring the sanitizer build failed: $(tail -n 20 "$E2E_TMP/asan-configure.log")"
+  if ! grep -q -E '^ANTIPODES_SANITIZE:[A-Z]+=address$' "$dir/CMakeCache.txt" 2>/dev/null; then
+    cmake -S "$repo" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DANTIPODES_SANITIZE=address \
+      -DANTIPODES_TESTS=OFF -DANTIPODES_BENCHMARKS=OFF >"$E2E_TMP/asan-configure.log" 2>&1 ||
+      fail "configuring the sanitizer build failed: $(tail -n 20 "$E2E_TMP/asan-configure.log")"
+  fi
   local jobs
   jobs=$(nproc 2>/dev/null || echo 2)
   [ "$jobs" -le 6 ] || jobs=6  # the machine is shared
